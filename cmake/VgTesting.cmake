@@ -1,0 +1,44 @@
+# vg_add_library(NAME DIR DEPS...): a library made of every source under DIR/src and
+# headers under DIR/include, so adding a file never needs an edit here.
+function(vg_add_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vg_add_test_areas(LIB DEPS...): every folder under tests/ is one test program,
+# labelled with the folder's name (tests/store -> label "store"), so `ctest -L store`
+# runs one area. Each GoogleTest case becomes its own CTest test and runs in its own
+# process, with a private HOME, APPDATA, LOCALAPPDATA and TMPDIR (vg_test_main).
+function(vg_add_test_areas lib)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB areas LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+       ${CMAKE_CURRENT_SOURCE_DIR}/tests/*)
+  foreach(area ${areas})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/${area})
+    if(NOT IS_DIRECTORY ${dir})
+      continue()
+    endif()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT srcs)
+      continue()
+    endif()
+    set(target ${lib}_${area}_tests)
+    add_executable(${target} ${srcs})
+    target_include_directories(${target} PRIVATE ${dir} ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PRIVATE ${lib} ${ARG_DEPS} vg_test_main)
+    target_compile_definitions(${target} PRIVATE
+      VG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VG_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${target}
+      PROPERTIES LABELS ${area}
+      DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  endforeach()
+endfunction()
+
+find_package(GTest REQUIRED)
+include(GoogleTest)

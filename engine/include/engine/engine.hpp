@@ -1,0 +1,2 @@
+// The engine's umbrella header.
+#pragma once

@@ -1,0 +1,1 @@
+// Family sync library.
