@@ -33,7 +33,7 @@ void set_thread_name(const std::string& name) {
 std::string current_thread_name() {
     if (!this_name.empty()) return this_name;
     if (is_main_thread()) return "main";
-    return "<unnamed>";
+    return "unnamed";
 }
 
 }  // namespace vg

@@ -19,7 +19,7 @@ namespace vg {
 struct PanicInfo {
     std::string file;  // "(unknown)" when the location is not known
     int line = 0;
-    std::string thread;  // the thread's name, "main", or "<unnamed>"
+    std::string thread;  // the thread's name, "main", or "unnamed"
     std::string message;
 };
 

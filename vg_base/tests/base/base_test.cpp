@@ -65,3 +65,23 @@ TEST(Panic, off_main_thread_unwinds_to_the_thread_entry_after_the_hook) {
     EXPECT_TRUE(caught);
     EXPECT_EQ(seen, "worker:broken 7");
 }
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vg_base/private_temp.hpp"
+
+TEST(PrivateTemp, is_made_private_and_refuses_a_planted_link) {
+    auto dir = vg::private_temp_dir();
+    ASSERT_TRUE(dir.ok()) << dir.error();
+    struct stat st {};
+    ASSERT_EQ(lstat(dir->c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+
+    std::filesystem::remove(*dir);
+    const auto elsewhere = vg::testing::test_root() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, *dir);
+    EXPECT_FALSE(vg::private_temp_dir().ok());
+}
