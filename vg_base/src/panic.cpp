@@ -69,7 +69,7 @@ thread_local bool in_terminate = false;
             } catch (const std::exception& ex) {
                 info.message = fmt::format("uncaught exception: {}", ex.what());
             } catch (...) {
-                info.message = "uncaught exception of unknown type";
+                info.message = "(no message)";  // the payload is not text
             }
         }
         run_fatal_hook(info);
