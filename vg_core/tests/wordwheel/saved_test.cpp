@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "vg_core/wordwheel/saved.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace vg_core::wordwheel;
 
