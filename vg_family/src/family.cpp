@@ -1,1 +1,0 @@
-// Family sync library.
