@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "test_env.hpp"
+#include "test_files.hpp"
+#include "vg_core/store/files.hpp"
+#include "vg_core/store/frame.hpp"
+#include "vg_core/store/load_report.hpp"
+#include "vg_core/store/player_key.hpp"
+
+namespace fs = std::filesystem;
+using namespace vg_core;
+using store_test::put;
+using store_test::slurp;
+
+TEST(PlayerKey, key_text_and_log_form) {
+    EXPECT_EQ(player_key_string(PlayerKey::guest()), "guest");
+    EXPECT_EQ(player_key_string(PlayerKey::of_person(42)), "42");
+    EXPECT_EQ(player_key_string(PlayerKey::of_person(-7)), "-7");
+    EXPECT_EQ(player_key_string(PlayerKey::of_person(0)), "0");
+    EXPECT_EQ(player_key_string(PlayerKey::of_person(INT64_MIN)), "-9223372036854775808");
+    EXPECT_EQ(fmt::format("{}", PlayerKey::of_person(7)), "Person(7)");
+    EXPECT_EQ(fmt::format("{}", PlayerKey::guest()), "Guest");
+    EXPECT_NE(PlayerKey::guest(), PlayerKey::of_person(0));
+}
+
+TEST(DataDir, follows_appdata_then_home_then_a_private_temp_folder) {
+    setenv("APPDATA", "/x/app", 1);
+    EXPECT_EQ(data_dir(), fs::path("/x/app/Vorrel Games"));
+    setenv("APPDATA", "", 1);  // set but empty still counts
+    EXPECT_EQ(data_dir(), fs::path("Vorrel Games"));
+    unsetenv("APPDATA");
+    setenv("HOME", "/h", 1);
+    EXPECT_EQ(data_dir(), fs::path("/h/Library/Application Support/Vorrel Games"));
+    unsetenv("HOME");
+    const fs::path tmp = vg::testing::test_root() / "tmp";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const fs::path mine = tmp / ("vorrel-games-" + std::to_string(getuid()));
+    EXPECT_EQ(data_dir(), mine / "Library/Application Support/Vorrel Games");
+    struct stat st {};
+    ASSERT_EQ(lstat(mine.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(DataDir, a_link_in_the_temp_folder_is_never_followed) {
+    unsetenv("APPDATA");
+    unsetenv("HOME");
+    const fs::path tmp = vg::testing::test_root() / "tmp";
+    const fs::path elsewhere = vg::testing::test_root() / "elsewhere";
+    fs::create_directories(tmp);
+    fs::create_directories(elsewhere);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const fs::path mine = tmp / ("vorrel-games-" + std::to_string(getuid()));
+    fs::create_directory_symlink(elsewhere, mine);
+    const fs::path dir = data_dir();
+    EXPECT_NE(dir.parent_path().parent_path().parent_path(), mine);
+    EXPECT_EQ(dir.string().rfind(mine.string() + "-", 0), 0u) << dir;
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.parent_path().parent_path().parent_path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST(WriteAtomic, replaces_the_file_and_leaves_no_tmp) {
+    const fs::path p = vg::testing::test_root() / "f.json";
+    ASSERT_TRUE(write_atomic(p, "one").ok());
+    ASSERT_TRUE(write_atomic(p, "two").ok());
+    EXPECT_EQ(slurp(p), "two");
+    EXPECT_FALSE(fs::exists(path_with_suffix(p, ".tmp")));
+}
+
+TEST(WriteAtomic, a_failed_rename_keeps_the_target_and_the_tmp_holds_the_bytes) {
+    // A folder at the target path: the rename fails, even for root.
+    const fs::path p = vg::testing::test_root() / "f.json";
+    fs::create_directories(p / "inside");
+    const vg::Status s = write_atomic(p, "new");
+    EXPECT_FALSE(s.ok());
+    EXPECT_TRUE(fs::is_directory(p / "inside"));
+    EXPECT_EQ(slurp(path_with_suffix(p, ".tmp")), "new");
+    fs::remove_all(p);
+    ASSERT_TRUE(write_atomic(p, "newer").ok());
+    EXPECT_EQ(slurp(p), "newer");
+    EXPECT_FALSE(fs::exists(path_with_suffix(p, ".tmp")));
+}
+
+TEST(WriteAtomic, a_folder_where_the_tmp_goes_fails_and_leaves_the_file) {
+    const fs::path p = vg::testing::test_root() / "f.json";
+    put(p, "old");
+    fs::create_directories(path_with_suffix(p, ".tmp"));
+    EXPECT_FALSE(write_atomic(p, "new").ok());
+    EXPECT_EQ(slurp(p), "old");
+}
+
+TEST(WriteAtomic, a_path_without_a_folder_is_written) {
+    fs::current_path(vg::testing::test_root());
+    ASSERT_TRUE(write_atomic("plain.json", "x").ok());
+    EXPECT_EQ(slurp(vg::testing::test_root() / "plain.json"), "x");
+}
+
+TEST(KeepBadCopy, names_copies_by_second_and_counter_and_never_overwrites) {
+    const fs::path p = vg::testing::test_root() / "marbleglide.json";
+    const vg::WallClock at_99 = [] { return std::int64_t{99'999}; };
+    auto first = keep_bad_copy(p, "a", at_99);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(*first, vg::testing::test_root() / "marbleglide.json.99.bad");
+    put(vg::testing::test_root() / "marbleglide.json.99-3.bad", "old");
+    auto second = keep_bad_copy(p, "b", at_99);
+    auto third = keep_bad_copy(p, "", at_99);
+    ASSERT_TRUE(second.ok() && third.ok());
+    EXPECT_EQ(second->filename(), "marbleglide.json.99-2.bad");
+    EXPECT_EQ(third->filename(), "marbleglide.json.99-4.bad");
+    EXPECT_EQ(slurp(*first), "a");
+    EXPECT_EQ(slurp(*second), "b");
+    EXPECT_EQ(slurp(*third), "");
+    EXPECT_EQ(slurp(vg::testing::test_root() / "marbleglide.json.99-3.bad"), "old");
+    auto before_1970 = keep_bad_copy(p, "c", [] { return std::int64_t{-5000}; });
+    ASSERT_TRUE(before_1970.ok());
+    EXPECT_EQ(before_1970->filename(), "marbleglide.json.0.bad");
+}
+
+TEST(KeepBadCopy, reports_a_folder_that_is_missing) {
+    auto copy = keep_bad_copy(vg::testing::test_root() / "no" / "f.json", "x");
+    EXPECT_FALSE(copy.ok());
+}
+
+TEST(StoredVersion, only_a_non_negative_integer_above_ours_is_newer) {
+    struct Case {
+        const char* text;
+        bool newer;
+        std::uint64_t version;
+    };
+    const Case cases[] = {
+        {R"({"version":2,"players":{}})", true, 2},
+        {R"({"players":{},"version":18446744073709551615})", true, 18446744073709551615ull},
+        {R"({"version":1})", false, 0},
+        {R"({"version":0})", false, 0},
+        {R"({"version":2.0})", false, 0},
+        {R"({"version":-1})", false, 0},
+        {R"({"version":"2"})", false, 0},
+        {R"({"version":null})", false, 0},
+        {R"({"version":18446744073709551616})", false, 0},
+        {R"([2,{}])", false, 0},
+        {"not json", false, 0},
+        {R"({"version":2} x)", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        const StoredVersion v = stored_version_is_newer(c.text, 1);
+        EXPECT_EQ(v.newer, c.newer) << c.text;
+        if (c.newer) {
+            EXPECT_EQ(v.version, c.version) << c.text;
+        }
+    }
+}
+
+TEST(StoreLock, excludes_another_process_until_dropped) {
+    const fs::path p = vg::testing::test_root() / "f.json";
+    const fs::path lock_path = path_with_suffix(p, ".lock");
+    auto other_can_lock = [&] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(lock_path.c_str(), O_WRONLY);
+            _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    {
+        std::optional<StoreLock> lock = lock_store_file(p);
+        ASSERT_TRUE(lock.has_value());
+        EXPECT_FALSE(other_can_lock());
+    }
+    EXPECT_TRUE(other_can_lock());
+    EXPECT_TRUE(fs::exists(lock_path));
+    EXPECT_EQ(fs::file_size(lock_path), 0u);
+}
+
+TEST(StoreLock, gives_nothing_when_the_lock_file_cannot_be_made) {
+    EXPECT_FALSE(lock_store_file(vg::testing::test_root() / "missing" / "f.json").has_value());
+}
+
+TEST(Frame, written_compact_with_version_first_and_players_in_byte_order) {
+    json::Object players;
+    players.set(player_key_string(PlayerKey::guest()), json::Object{});
+    players.set(player_key_string(PlayerKey::of_person(10)), json::Object{{"a", 1}});
+    players.set(player_key_string(PlayerKey::of_person(9)), json::Object{});
+    EXPECT_EQ(*write_frame(players), R"({"version":1,"players":{"10":{"a":1},"9":{},"guest":{}}})");
+    EXPECT_EQ(*write_frame({}), R"({"version":1,"players":{}})");
+}
+
+TEST(Frame, reading_accepts_the_two_forms_and_refuses_the_rest) {
+    struct Case {
+        const char* text;
+        bool readable;
+    };
+    const Case cases[] = {
+        {R"({"version":1,"players":{}})", true},
+        {R"( {"players":{"a":1},"version":0,"extra":[1]} )", true},
+        {R"([1,{"a":{}}])", true},
+        {R"([1])", false},
+        {R"([1,{},3])", false},
+        {R"({"version":1})", false},
+        {R"({"players":{}})", false},
+        {R"({"version":1,"version":1,"players":{}})", false},
+        {R"({"version":1,"players":{},"players":{}})", false},
+        {R"({"version":1.5,"players":{}})", false},
+        {R"({"version":-1,"players":{}})", false},
+        {R"({"version":"1","players":{}})", false},
+        {R"({"version":1,"players":[]})", false},
+        {R"({"version":1,"players":{}}x)", false},
+        {R"("x")", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read_frame(c.text, 127).ok(), c.readable) << c.text;
+    }
+}
+
+TEST(Frame, a_repeated_player_keeps_the_last_value_and_extra_members_are_dropped) {
+    auto f = read_frame(R"({"x":{"y":1},"version":1,"players":{"7":1,"7":{"b":2}}})", 127);
+    ASSERT_TRUE(f.ok()) << f.error();
+    EXPECT_EQ(f->players.size(), 1u);
+    EXPECT_EQ(*f->players.find("7"), json::Value(json::Object{{"b", 2}}));
+    EXPECT_EQ(*write_frame(f->players), R"({"version":1,"players":{"7":{"b":2}}})");
+}
+
+TEST(LoadReport, log_form) {
+    EXPECT_EQ(fmt::format("{}", LoadReport{}),
+              "LoadReport { backed_up: false, skipped: 0, newer: None, error: None }");
+    EXPECT_EQ(fmt::format("{}", LoadReport{true, 3, 2, std::string("C:\\a \"b\"\n\x01")}),
+              "LoadReport { backed_up: true, skipped: 3, newer: Some(2), error: "
+              "Some(\"C:\\\\a \\\"b\\\"\\n\\u{1}\") }");
+}
