@@ -16,11 +16,15 @@ struct Mulberry32 {
     uint64_t draws = 0;
 
     static Mulberry32 seeded(uint32_t seed) { return Mulberry32{seed, 0}; }
+
+    friend bool operator==(const Mulberry32&, const Mulberry32&) = default;
 };
 
 // 64-bit stepping generator; its mixing function doubles as a stateless hash.
 struct SplitMix64 {
     uint64_t state = 0;
+
+    friend bool operator==(const SplitMix64&, const SplitMix64&) = default;
 };
 
 inline constexpr uint32_t MULBERRY32_INCREMENT = 0x6D2B79F5u;
