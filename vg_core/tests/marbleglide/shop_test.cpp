@@ -213,3 +213,13 @@ TEST(MarbleShop, wallet_and_runs_saturate) {
     (void)apply_shop_action(p, RunFinished{max64, 1});
     EXPECT_EQ(p.coins, max64);
 }
+
+TEST(MarbleShop, unknown_members_survive_every_action) {
+    Progress p = with_coins(1000);
+    p.extra["future"] = ExtraValue(7);
+    (void)apply_shop_action(p, BuyStyle{"ember"});
+    (void)apply_shop_action(p, BuyUpgrade{0});
+    (void)apply_shop_action(p, RunFinished{1, 2});
+    ASSERT_EQ(p.extra.size(), 1u);
+    EXPECT_EQ(p.extra.at("future"), ExtraValue(7));
+}

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "vg_core/json/value.hpp"
 
 namespace vg_core::marbleglide {
 
 // A stored member the program does not know, kept to be written back unchanged.
-using ExtraValue = nlohmann::json;
+using ExtraValue = json::Value;
 
 struct Progress {
     uint64_t coins = 0;
