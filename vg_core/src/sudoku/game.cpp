@@ -58,14 +58,14 @@ std::optional<Cell> choose_hint_cell(const SudokuGame& game) {
     const auto view = build_candidates(right);
     if (!view) return std::nullopt;
     for (Cell c = 0; c < CELL_COUNT; ++c) {
-        if (right[c] == 0 && std::popcount(view->cands[c]) == 1) return c;
+        if (right[c] == 0 && bit_count(view->cands[c]) == 1) return c;
     }
     if (const auto single = find_hidden_single(*view)) return single->cell;
     std::optional<Cell> fewest;
     int fewest_count = 10;
     for (Cell c = 0; c < CELL_COUNT; ++c) {
         if (right[c] != 0) continue;
-        const int count = std::popcount(view->cands[c]);
+        const int count = bit_count(view->cands[c]);
         if (count < fewest_count) {
             fewest_count = count;
             fewest = c;

@@ -28,7 +28,7 @@ void apply_singles(Logic& s) {
     for (;;) {
         bool placed = false;
         for (Cell c = 0; c < CELL_COUNT; ++c) {
-            if (s.grid[c] == 0 && std::popcount(s.cands[c]) == 1) {
+            if (s.grid[c] == 0 && bit_count(s.cands[c]) == 1) {
                 place_single(s, c, static_cast<uint8_t>(std::countr_zero(s.cands[c])));
                 placed = true;
                 break;
@@ -68,7 +68,7 @@ bool locked_candidates_pass(Logic& s) {
         for (unsigned d = 1; d <= 9; ++d) {
             const uint16_t bit = digit_bit(d);
             const uint16_t where = positions_of(s, all[u], bit);
-            if (std::popcount(where) < 2) continue;
+            if (bit_count(where) < 2) continue;
             for (const UnitIntersection& x : crossings[u]) {
                 if ((where & ~x.shared_mask) != 0) continue;
                 for (const Cell c : all[x.other]) {
@@ -94,13 +94,13 @@ bool subsets_pass(Logic& s) {
             if (s.grid[unit[k]] == 0) empty = static_cast<uint16_t>(empty | (1u << k));
         }
         for (const uint16_t m : subset_masks()) {
-            const int size = std::popcount(m);
+            const int size = bit_count(m);
             if ((m & ~empty) == 0) {
                 uint16_t digits = 0;
                 for (size_t k = 0; k < 9; ++k) {
                     if ((m >> k) & 1u) digits = static_cast<uint16_t>(digits | s.cands[unit[k]]);
                 }
-                if (std::popcount(digits) == size) {
+                if (bit_count(digits) == size) {
                     for (size_t k = 0; k < 9; ++k) {
                         if (((empty & ~m) >> k) & 1u) {
                             removed = remove_candidates(s, unit[k], digits) || removed;
@@ -118,7 +118,7 @@ bool subsets_pass(Logic& s) {
                 every_digit_placed_somewhere = where != 0;
                 cells = static_cast<uint16_t>(cells | where);
             }
-            if (every_digit_placed_somewhere && std::popcount(cells) == size) {
+            if (every_digit_placed_somewhere && bit_count(cells) == size) {
                 const uint16_t keep = static_cast<uint16_t>(m << 1);
                 for (size_t k = 0; k < 9; ++k) {
                     if ((cells >> k) & 1u) {

@@ -57,7 +57,7 @@ struct NextCell {
     for (Cell c = 0; c < CELL_COUNT; ++c) {
         if (grid[c] != 0) continue;
         const uint16_t free = free_digits(sets, c);
-        const int count = std::popcount(free);
+        const int count = bit_count(free);
         if (count < best_count) {
             best_count = count;
             best = NextCell{c, free};

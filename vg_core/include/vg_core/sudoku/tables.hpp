@@ -53,4 +53,19 @@ struct UnitIntersection {
     return static_cast<uint16_t>(1u << digit);
 }
 
+namespace detail {
+inline constexpr std::array<uint8_t, 1024> BIT_COUNTS = [] {
+    std::array<uint8_t, 1024> out{};
+    for (size_t m = 1; m < out.size(); ++m) out[m] = static_cast<uint8_t>(out[m >> 1] + (m & 1));
+    return out;
+}();
+}  // namespace detail
+
+// How many bits of a 10-bit set (a mask of positions or of digits 1..9) are set. A table,
+// because without a popcount instruction in the baseline target std::popcount is a
+// library call, and the searches count bits in their innermost loops.
+[[nodiscard]] constexpr int bit_count(uint16_t set) {
+    return detail::BIT_COUNTS[set & 0x3FF];
+}
+
 }  // namespace vg_core::sudoku
