@@ -278,3 +278,14 @@ TEST(SudokuGameDeath, a_cell_above_80_stops_the_program) {
     SudokuGame g = row_zero_game();
     EXPECT_DEATH((void)place_digit(g, 81, 1), "out of range");
 }
+
+TEST(SudokuGame, counts_stop_at_their_largest_value_instead_of_wrapping) {
+    // A restored record may carry any count; one more must not read as none at all.
+    SudokuGame g = row_zero_game();
+    g.mistakes = UINT32_MAX;
+    g.hints = UINT32_MAX;
+    ASSERT_TRUE(place_digit(g, EMPTY_CELL, WRONG));
+    ASSERT_TRUE(give_hint(g, Cell{41}).has_value());
+    EXPECT_EQ(g.mistakes, UINT32_MAX);
+    EXPECT_EQ(g.hints, UINT32_MAX);
+}

@@ -195,3 +195,27 @@ TEST(SudokuGenerator, puzzles_of_a_seed_stay_the_same_across_versions) {
             << difficulty_name(c.level);
     }
 }
+
+TEST(SudokuGrader, each_advanced_technique_is_needed_by_some_hard_puzzle) {
+    // Each of these is stuck without the technique named (found by switching it off),
+    // so a fault in any one of them moves its puzzle out of Hard.
+    struct Case {
+        const char* technique;
+        const char* givens;
+    };
+    const Case cases[] = {
+        {"locked candidates",
+         "040006090200801006600000501060000200000070000007000010908000005100708003030200040"},
+        {"naked pairs and triples",
+         "000090000000600004605001098064000000501203906000000710210300807300005000000070000"},
+        {"hidden pairs and triples",
+         "070041050005600000800002030509007026000000000360900501050300004000009800020710060"},
+    };
+    for (const Case& c : cases) {
+        const Grid g = grid_from(c.givens);
+        EXPECT_EQ(grade_logic(g, false), LogicResult::Stuck) << c.technique;
+        EXPECT_EQ(grade_logic(g, true), LogicResult::Advanced) << c.technique;
+        EXPECT_EQ(grade_puzzle(g), Difficulty::Hard) << c.technique;
+        EXPECT_EQ(BruteForce(g).count(2), 1) << c.technique;
+    }
+}
