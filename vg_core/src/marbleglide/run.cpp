@@ -5,12 +5,11 @@
 namespace vg_core::marbleglide {
 
 bool marble_run_eq(const Run& a, const Run& b) {
-    return a.seed == b.seed && a.speed == b.speed && a.time == b.time &&
-           a.night_x == b.night_x && a.score == b.score && a.mult == b.mult &&
-           a.best_mult == b.best_mult && a.smooth == b.smooth && a.coins == b.coins &&
-           a.coin_value == b.coin_value && a.air == b.air && a.sky_done == b.sky_done &&
-           a.spin == b.spin && a.over == b.over && a.levels == b.levels &&
-           a.pos.x == b.pos.x && a.pos.y == b.pos.y && a.vel.x == b.vel.x &&
+    return a.seed == b.seed && a.speed == b.speed && a.time == b.time && a.night_x == b.night_x &&
+           a.score == b.score && a.mult == b.mult && a.best_mult == b.best_mult &&
+           a.smooth == b.smooth && a.coins == b.coins && a.coin_value == b.coin_value &&
+           a.air == b.air && a.sky_done == b.sky_done && a.spin == b.spin && a.over == b.over &&
+           a.levels == b.levels && a.pos.x == b.pos.x && a.pos.y == b.pos.y && a.vel.x == b.vel.x &&
            a.vel.y == b.vel.y && a.ground.has_value() == b.ground.has_value() &&
            (!a.ground.has_value() || *a.ground == *b.ground) && a.collected == b.collected;
 }
@@ -26,8 +25,8 @@ bool run_can_resume(const Run& run) {
     if (run.over) {
         return false;
     }
-    const double numbers[] = {run.pos.x, run.pos.y, run.vel.x, run.vel.y, run.speed,
-                              run.time,  run.night_x, run.score, run.air, run.spin};
+    const double numbers[] = {run.pos.x, run.pos.y,   run.vel.x, run.vel.y, run.speed,
+                              run.time,  run.night_x, run.score, run.air,   run.spin};
     for (const double n : numbers) {
         if (!std::isfinite(n)) {
             return false;

@@ -23,7 +23,9 @@ constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 constexpr uint32_t MAX_MULT = 10;
 constexpr uint8_t MAX_LEVEL = 5;
 
-uint8_t limited(uint8_t level) { return std::min(level, MAX_LEVEL); }
+uint8_t limited(uint8_t level) {
+    return std::min(level, MAX_LEVEL);
+}
 
 // Puts the marble on the ground touching it at contact x g, moving at speed along it.
 void place_on_ground(Run& run, const Terrain& terrain, double g) {

@@ -17,7 +17,9 @@ constexpr double FIRST_COIN_X = 400.0;
 // The terrain stops growing harder here.
 constexpr double HARDEST_X = 40000.0;
 
-double clamp_unit(double t) { return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t); }
+double clamp_unit(double t) {
+    return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+}
 
 struct Segment {
     double x0, y0, x1, y1;
@@ -29,7 +31,9 @@ Segment segment_at(const Terrain& terrain, size_t k) {
     return {a.x, a.y, b.x, b.y};
 }
 
-double segment_t(const Segment& s, double x) { return clamp_unit((x - s.x0) / (s.x1 - s.x0)); }
+double segment_t(const Segment& s, double x) {
+    return clamp_unit((x - s.x0) / (s.x1 - s.x0));
+}
 
 double segment_height(const Segment& s, double x) {
     const double t = segment_t(s, x);
@@ -54,8 +58,8 @@ void extend_terrain(Terrain& terrain, double x) {
         const uint64_t i = terrain.points.size();
         const double last = terrain.points.back().x;
         const double d = clamp_unit(last / HARDEST_X);
-        const double gap =
-            (330.0 + 170.0 * d) + (220.0 + 160.0 * d) * hash_unit(terrain.seed, i, TERRAIN_GAP_OFFSET);
+        const double gap = (330.0 + 170.0 * d) +
+                           (220.0 + 160.0 * d) * hash_unit(terrain.seed, i, TERRAIN_GAP_OFFSET);
         const double u = hash_unit(terrain.seed, i, TERRAIN_HEIGHT_OFFSET);
         const double height = (i % 2 == 1) ? 200.0 + (140.0 + 160.0 * d) * u : 70.0 * u;
         terrain.points.push_back({last + gap, height});

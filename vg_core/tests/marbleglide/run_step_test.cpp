@@ -1,3 +1,5 @@
+#include "vg_core/marbleglide/run_step.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,8 +7,6 @@
 #include <numbers>
 #include <set>
 #include <vector>
-
-#include "vg_core/marbleglide/run_step.hpp"
 
 using namespace vg_core::marbleglide;
 // gtest fixtures have a member function named Run.
@@ -89,9 +89,8 @@ TEST(NewRun, keeps_the_level_bytes_and_limits_the_coin_value) {
         uint32_t coin_value;
     };
     const Case cases[] = {
-        {0x000000, {0, 0, 0}, 1},         {0x000100, {0, 1, 0}, 2},
-        {0x050403, {3, 4, 5}, 5},         {0x000500, {0, 5, 0}, 6},
-        {0x00FF00, {0, 255, 0}, 6},       {0xFF090807, {7, 8, 9}, 6},
+        {0x000000, {0, 0, 0}, 1}, {0x000100, {0, 1, 0}, 2},   {0x050403, {3, 4, 5}, 5},
+        {0x000500, {0, 5, 0}, 6}, {0x00FF00, {0, 255, 0}, 6}, {0xFF090807, {7, 8, 9}, 6},
     };
     for (const Case& c : cases) {
         const RunState s = new_run_state(1, c.packed);
@@ -150,8 +149,11 @@ TEST(StepRun, scripted_run_keeps_its_rules_across_hills) {
                         smooth += 1;
                         EXPECT_GE(s.run.score - score_before, 100.0 * mult);
                         break;
-                    case LandingKind::Rough: mult = 1; break;
-                    case LandingKind::Plain: break;
+                    case LandingKind::Rough:
+                        mult = 1;
+                        break;
+                    case LandingKind::Plain:
+                        break;
                 }
                 EXPECT_EQ(l->mult, mult);
                 best = std::max(best, mult);
@@ -308,8 +310,8 @@ TEST(StepRun, press_in_the_air_replaces_the_gentle_fall_by_the_weight) {
         double drop;
     };
     const Case cases[] = {
-        {0, false, 4.125},   {5, false, 4.125},    {0, true, 16.5},
-        {2, true, 20.25},    {5, true, 25.875},    {200, true, 25.875},
+        {0, false, 4.125}, {5, false, 4.125}, {0, true, 16.5},
+        {2, true, 20.25},  {5, true, 25.875}, {200, true, 25.875},
     };
     for (const Case& c : cases) {
         RunState s = new_run_state(2, c.push);
@@ -428,10 +430,8 @@ TEST(StepRun, night_speeds_up_and_is_capped) {
         double time;
         double per_second;
     };
-    const Case cases[] = {{0.0, 300.0 + 8.0 / 120.0},
-                          {10.0, 380.0 + 8.0 / 120.0},
-                          {137.5, 1400.0},
-                          {1000.0, 1400.0}};
+    const Case cases[] = {
+        {0.0, 300.0 + 8.0 / 120.0}, {10.0, 380.0 + 8.0 / 120.0}, {137.5, 1400.0}, {1000.0, 1400.0}};
     for (const Case& c : cases) {
         RunState s = new_run_state(12, 0);
         s.run.time = c.time;
@@ -450,7 +450,8 @@ TEST(StepRun, collected_coins_far_behind_are_forgotten_once_there_are_65) {
         extend_terrain(s.terrain, 40000.0);
         put_high_in_the_air(s, x, 100.0, 0.0);
         for (const uint64_t id : bogus) s.run.collected.insert(id);
-        for (const auto& c : terrain_points_between(s.terrain, 0.0, x)) s.run.collected.insert(c.id);
+        for (const auto& c : terrain_points_between(s.terrain, 0.0, x))
+            s.run.collected.insert(c.id);
         ASSERT_GE(s.run.collected.size(), 65u);
         const auto before = s.run.collected;
 
@@ -458,15 +459,16 @@ TEST(StepRun, collected_coins_far_behind_are_forgotten_once_there_are_65) {
 
         const double limit = s.run.pos.x - 2000.0;
         std::set<uint64_t> expected = before;
-        for (const auto& c : terrain_points_between(s.terrain, std::numeric_limits<double>::lowest(),
-                                                    limit)) {
+        for (const auto& c :
+             terrain_points_between(s.terrain, std::numeric_limits<double>::lowest(), limit)) {
             expected.erase(c.id);
         }
         ASSERT_EQ(s.run.collected, expected) << x;
         for (const uint64_t id : bogus) EXPECT_TRUE(s.run.collected.count(id));
         // Arcs and late coins of the segments around the limit are kept when ahead of it.
         for (const uint64_t id : s.run.collected) {
-            if (!bogus.count(id) && id / 8 <= terrain_segment_of(s.terrain, limit)) ++kept_near_the_limit;
+            if (!bogus.count(id) && id / 8 <= terrain_segment_of(s.terrain, limit))
+                ++kept_near_the_limit;
         }
     }
     EXPECT_GT(kept_near_the_limit, 0);

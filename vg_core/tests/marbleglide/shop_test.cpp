@@ -1,10 +1,10 @@
+#include "vg_core/marbleglide/shop.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "vg_core/marbleglide/shop.hpp"
 
 using namespace vg_core::marbleglide;
 
@@ -118,18 +118,38 @@ TEST(MarbleShop, style_purchases_and_choices) {
     };
     const Case cases[] = {
         {"buy ember", BuyStyle{"ember"}, 300, {}, std::nullopt, "ember", 0},
-        {"buy starry short", BuyStyle{"starry"}, 799, {}, RefusalReason::NotEnoughCoins, "glass",
+        {"buy starry short",
+         BuyStyle{"starry"},
+         799,
+         {},
+         RefusalReason::NotEnoughCoins,
+         "glass",
          799},
         {"buy glass", BuyStyle{"glass"}, 5000, {}, RefusalReason::StyleOwned, "glass", 5000},
-        {"buy owned", BuyStyle{"lagoon"}, 5000, {"lagoon"}, RefusalReason::StyleOwned, "glass",
+        {"buy owned",
+         BuyStyle{"lagoon"},
+         5000,
+         {"lagoon"},
+         RefusalReason::StyleOwned,
+         "glass",
          5000},
         {"buy unknown", BuyStyle{"gold"}, 5000, {}, RefusalReason::NoSuchStyle, "glass", 5000},
-        {"buy by other case", BuyStyle{"Ember"}, 5000, {}, RefusalReason::NoSuchStyle, "glass",
+        {"buy by other case",
+         BuyStyle{"Ember"},
+         5000,
+         {},
+         RefusalReason::NoSuchStyle,
+         "glass",
          5000},
         {"pick owned", PickStyle{"lagoon"}, 0, {"lagoon"}, std::nullopt, "lagoon", 0},
         {"pick glass", PickStyle{"glass"}, 0, {"ember"}, std::nullopt, "glass", 0},
-        {"pick not owned", PickStyle{"lagoon"}, 5000, {"ember"}, RefusalReason::StyleNotOwned,
-         "glass", 5000},
+        {"pick not owned",
+         PickStyle{"lagoon"},
+         5000,
+         {"ember"},
+         RefusalReason::StyleNotOwned,
+         "glass",
+         5000},
         {"pick unknown", PickStyle{""}, 0, {}, RefusalReason::NoSuchStyle, "glass", 0},
     };
     for (const Case& c : cases) {
@@ -167,9 +187,8 @@ TEST(MarbleShop, style_to_draw_falls_back_to_glass) {
         std::string_view drawn;
     };
     const Case cases[] = {
-        {"glass", {}, "glass"},         {"ember", {"ember"}, "ember"},
-        {"ember", {}, "glass"},         {"lagoon", {"ember"}, "glass"},
-        {"rainbow", {"rainbow"}, "glass"}, {"", {}, "glass"},
+        {"glass", {}, "glass"},         {"ember", {"ember"}, "ember"},     {"ember", {}, "glass"},
+        {"lagoon", {"ember"}, "glass"}, {"rainbow", {"rainbow"}, "glass"}, {"", {}, "glass"},
     };
     for (const Case& c : cases) {
         Progress p;

@@ -1,11 +1,11 @@
+#include "vg_core/marbleglide/terrain.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <vector>
-
-#include "vg_core/marbleglide/terrain.hpp"
 
 using namespace vg_core::marbleglide;
 
@@ -144,7 +144,8 @@ TEST(Terrain, slope_matches_the_height_numerically) {
     Terrain t = new_terrain(3);
     for (double x = -850.0; x < 2900.0; x += 37.3) {
         const double h = 1e-4;
-        const double numeric = (terrain_height_at(t, x + h) - terrain_height_at(t, x - h)) / (2 * h);
+        const double numeric =
+            (terrain_height_at(t, x + h) - terrain_height_at(t, x - h)) / (2 * h);
         EXPECT_NEAR(terrain_slope_at(t, x), numeric, 1e-5) << x;
     }
 }
@@ -253,8 +254,8 @@ TEST(TerrainCoins, points_between_finds_exactly_the_coins_in_range) {
     };
     for (double x = 0.0; x < 20000.0; x += 91.0) {
         for (const double width : {0.0, 66.0, 400.0, 1500.0}) {
-            EXPECT_TRUE(same_coins(terrain_points_between(t, x, x + width),
-                                   brute_force(x, x + width)))
+            EXPECT_TRUE(
+                same_coins(terrain_points_between(t, x, x + width), brute_force(x, x + width)))
                 << x << " " << width;
         }
     }
