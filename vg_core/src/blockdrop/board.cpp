@@ -7,7 +7,9 @@
 namespace vg_core::blockdrop {
 namespace {
 
-[[nodiscard]] uint32_t index_of(uint32_t row, uint32_t col) { return row * COLS + col; }
+[[nodiscard]] uint32_t index_of(uint32_t row, uint32_t col) {
+    return row * COLS + col;
+}
 
 // A copy of the board with the cells filled with 1; the cells must lie on the board.
 [[nodiscard]] Board with_cells(const Board& board, std::span<const Cell> cells, uint32_t row,
@@ -62,8 +64,7 @@ ClearedLines lines_completed_by(const Board& board, std::span<const Cell> cells,
     return full_lines(with_cells(board, cells, row, col));
 }
 
-Board place_and_clear(const Board& board, std::span<const Cell> cells, uint32_t row,
-                      uint32_t col) {
+Board place_and_clear(const Board& board, std::span<const Cell> cells, uint32_t row, uint32_t col) {
     Board out = with_cells(board, cells, row, col);
     const ClearedLines lines = full_lines(out);
     for (uint32_t r : lines.rows)
@@ -89,6 +90,8 @@ uint32_t filled_cell_count(const Board& board) {
         std::count_if(board.begin(), board.end(), [](uint8_t v) { return v != 0; }));
 }
 
-bool board_is_empty(const Board& board) { return filled_cell_count(board) == 0; }
+bool board_is_empty(const Board& board) {
+    return filled_cell_count(board) == 0;
+}
 
 }  // namespace vg_core::blockdrop

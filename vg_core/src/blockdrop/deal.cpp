@@ -87,8 +87,8 @@ std::optional<Plan> search_perfect_bits(Bits board, uint32_t depth, bool flag, i
                 const Bits after = bits::place_and_clear(board, *shape, r, c);
                 const uint32_t cost = fill_cost_bits(after);
                 if (cost > cost_limit) continue;
-                const double score = 0.25 * static_cast<double>(bits::filled(after)) +
-                                     static_cast<double>(cost);
+                const double score =
+                    0.25 * static_cast<double>(bits::filled(after)) + static_cast<double>(cost);
                 candidates.push_back(
                     {shape, after, score, bits::completes_line(board, *shape, r, c)});
             }
@@ -175,11 +175,15 @@ bool fits_in_some_order(Bits board, std::span<const Shape* const> pieces) {
     return false;
 }
 
-uint8_t draw_colour(Mulberry32& rng) { return static_cast<uint8_t>(pick_below(rng, 7) + 1); }
+uint8_t draw_colour(Mulberry32& rng) {
+    return static_cast<uint8_t>(pick_below(rng, 7) + 1);
+}
 
 }  // namespace
 
-uint32_t fill_cost(const Board& board) { return fill_cost_bits(bits::from_board(board)); }
+uint32_t fill_cost(const Board& board) {
+    return fill_cost_bits(bits::from_board(board));
+}
 
 std::optional<Plan> search_perfect_plan(const Board& board, uint32_t depth, bool flag,
                                         int64_t& budget, Mulberry32& rng) {

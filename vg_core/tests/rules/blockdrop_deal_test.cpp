@@ -66,16 +66,16 @@ TEST(BlockdropDeal, fill_cost_prefers_the_emptier_line_ties_to_rows) {
     };
     const Case cases[] = {
         {"one cell: its column (6 empty) beats its row (7)",
-         board_from({"1.......", "........", "........", "........", "........", "........",
-                     "........"}),
+         board_from(
+             {"1.......", "........", "........", "........", "........", "........", "........"}),
          6},
         {"two in a row: tie between row and column goes to the row, counted once",
-         board_from({"11......", "........", "........", "........", "........", "........",
-                     "........"}),
+         board_from(
+             {"11......", "........", "........", "........", "........", "........", "........"}),
          6},
         {"two in a column: the column is counted once",
-         board_from({"1.......", "1.......", "........", "........", "........", "........",
-                     "........"}),
+         board_from(
+             {"1.......", "1.......", "........", "........", "........", "........", "........"}),
          5},
         {"full row costs nothing", board_from({"11111111"}), 0},
         {"empty board", Board{}, 0},
@@ -133,14 +133,14 @@ bool each_clears_in_turn(bits::Bits board, std::span<const Shape* const> shapes)
     return false;
 }
 
-const Board NEAR_ROW = board_from({"1111111.", "........", "........", "........", "........",
-                                   "........", "........"});
-const Board TWO_ROWS = board_from({"1111.111", "111.1111", "........", "........", "........",
-                                   "........", "........"});
+const Board NEAR_ROW = board_from(
+    {"1111111.", "........", "........", "........", "........", "........", "........"});
+const Board TWO_ROWS = board_from(
+    {"1111.111", "111.1111", "........", "........", "........", "........", "........"});
 
 // Four rows a cell short of full: enough for three clears in turn.
-const Board FOUR_ROWS = board_from({"1111111.", "111111.1", "11111.11", "1111.111", "........",
-                                    "........", "........"});
+const Board FOUR_ROWS = board_from(
+    {"1111111.", "111111.1", "11111.11", "1111.111", "........", "........", "........"});
 
 TEST(BlockdropDeal, perfect_deal_can_empty_the_board_and_replays_from_the_same_state) {
     for (const Board& board : {NEAR_ROW, TWO_ROWS}) {
@@ -207,8 +207,8 @@ TEST(BlockdropDeal, clear_deal_gives_three_shapes_that_each_clear_in_turn) {
 }
 
 TEST(BlockdropDeal, line_clearing_spots_are_listed_row_by_row) {
-    const Board board = board_from({"1111111.", "1111111.", "........", "........",
-                                    "........", "........", "........"});
+    const Board board = board_from(
+        {"1111111.", "1111111.", "........", "........", "........", "........", "........"});
     EXPECT_EQ(line_clearing_spots(board, *find_shape("dot")),
               (std::vector<Anchor>{{0, 7}, {1, 7}}));
     EXPECT_EQ(line_clearing_spots(board, *find_shape("two-v")),
@@ -218,15 +218,15 @@ TEST(BlockdropDeal, line_clearing_spots_are_listed_row_by_row) {
 
 TEST(BlockdropDeal, some_order_finds_the_order_that_works) {
     // The 3 x 3 corner opens only once the dot clears row 0: the dot must go first.
-    const Board board = board_from({"1111111.", "...11111", "...11111", "111.1111",
-                                    "1111.111", "11111.11", "111111.1"});
+    const Board board = board_from(
+        {"1111111.", "...11111", "...11111", "111.1111", "1111.111", "11111.11", "111111.1"});
     std::vector<TrayPiece> pieces{shape_by_name("square-3", 1), shape_by_name("dot", 1)};
     EXPECT_FALSE(fits_anywhere(board, find_shape("square-3")->cells()));
     EXPECT_TRUE(tray_fits_in_some_order(board, pieces));
     std::vector<TrayPiece> too_big{shape_by_name("five-h", 1), shape_by_name("five-h", 1),
                                    shape_by_name("square-3", 1)};
-    const Board crowded = board_from({"1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1",
-                                      "1.1.1.1.", ".1.1.1.1", "1.1.1.1."});
+    const Board crowded = board_from(
+        {"1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1."});
     EXPECT_FALSE(tray_fits_in_some_order(crowded, too_big));
     EXPECT_TRUE(tray_fits_in_some_order(crowded, std::vector<TrayPiece>{}));
 }
@@ -235,8 +235,8 @@ TEST(BlockdropDeal, deal_tray_falls_back_to_small_trays_on_a_crowded_board) {
     // A checkerboard: only dots fit, so the random tries almost never succeed and the
     // two-h / dot / two-v tray cannot fit; three dots are dealt.
     BlockdropGame game;
-    game.board = board_from({"1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.",
-                             ".1.1.1.1", "1.1.1.1."});
+    game.board = board_from(
+        {"1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1."});
     game.plan = game.plan_broken = true;
     game.plan_hits = 2;
     game.rng = Mulberry32::seeded(3);

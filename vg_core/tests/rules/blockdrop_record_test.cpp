@@ -103,14 +103,35 @@ TEST(BlockdropRecord, restore_refuses_invalid_records) {
         {"grid cell 8", [](Saved& s) { s.grid[3][4] = 8; }},
         {"grid cell 255", [](Saved& s) { s.grid[0][0] = 255; }},
         {"two slots", [](Saved& s) { s.tray.pop_back(); }},
-        {"four slots", [](Saved& s) { s.tray.push_back(SavedPiece{"dot", 1}); }},
+        {"four slots",
+         [](Saved& s) {
+             s.tray.push_back(SavedPiece{"dot", 1});
+         }},
         {"no slots", [](Saved& s) { s.tray.clear(); }},
-        {"three empty slots", [](Saved& s) { s.tray = {std::nullopt, std::nullopt, std::nullopt}; }},
-        {"dot of colour 8", [](Saved& s) { s.tray[1] = SavedPiece{"dot", 8}; }},
-        {"colour 0", [](Saved& s) { s.tray[0] = SavedPiece{"dot", 0}; }},
-        {"unknown shape", [](Saved& s) { s.tray[2] = SavedPiece{"triangle", 1}; }},
-        {"name in other case", [](Saved& s) { s.tray[2] = SavedPiece{"Dot", 1}; }},
-        {"name with a blank", [](Saved& s) { s.tray[2] = SavedPiece{"dot ", 1}; }},
+        {"three empty slots",
+         [](Saved& s) {
+             s.tray = {std::nullopt, std::nullopt, std::nullopt};
+         }},
+        {"dot of colour 8",
+         [](Saved& s) {
+             s.tray[1] = SavedPiece{"dot", 8};
+         }},
+        {"colour 0",
+         [](Saved& s) {
+             s.tray[0] = SavedPiece{"dot", 0};
+         }},
+        {"unknown shape",
+         [](Saved& s) {
+             s.tray[2] = SavedPiece{"triangle", 1};
+         }},
+        {"name in other case",
+         [](Saved& s) {
+             s.tray[2] = SavedPiece{"Dot", 1};
+         }},
+        {"name with a blank",
+         [](Saved& s) {
+             s.tray[2] = SavedPiece{"dot ", 1};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

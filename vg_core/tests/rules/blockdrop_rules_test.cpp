@@ -78,18 +78,22 @@ TEST(BlockdropGame, new_game_deals_a_random_tray_with_42_draws) {
 }
 
 TEST(BlockdropPlace, refusals_leave_the_game_unchanged) {
-    const Board board = board_from({"........", "...1....", "........", "........", "........",
-                                    "........", "........"});
+    const Board board = board_from(
+        {"........", "...1....", "........", "........", "........", "........", "........"});
     struct Case {
         const char* why;
         uint32_t slot;
         int32_t row, col;
     };
     const Case cases[] = {
-        {"negative row", 0, -1, 0},   {"negative column", 0, 0, -1},
-        {"row 7", 0, 6, 0},           {"column 8", 0, 0, 7},
-        {"over a filled cell", 0, 1, 2}, {"slot 3", 3, 0, 0},
-        {"empty slot", 2, 0, 0},      {"huge anchor", 0, INT32_MAX, INT32_MAX},
+        {"negative row", 0, -1, 0},
+        {"negative column", 0, 0, -1},
+        {"row 7", 0, 6, 0},
+        {"column 8", 0, 0, 7},
+        {"over a filled cell", 0, 1, 2},
+        {"slot 3", 3, 0, 0},
+        {"empty slot", 2, 0, 0},
+        {"huge anchor", 0, INT32_MAX, INT32_MAX},
         {"most negative anchor", 0, INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases) {
@@ -185,8 +189,8 @@ TEST(BlockdropPlace, placement_that_leaves_nothing_fitting_makes_the_game_stuck)
 
 TEST(BlockdropPlace, third_piece_deals_a_new_tray_and_a_planned_tray_scores_a_perfect) {
     // Three dots each finishing its own row: the tray was planned, every piece cleared.
-    const Board board = board_from({"1111111.", "1111111.", "1111111.", "........",
-                                    "........", "........", "..1....."});
+    const Board board = board_from(
+        {"1111111.", "1111111.", "1111111.", "........", "........", "........", "..1....."});
     for (bool break_plan : {false, true}) {
         SCOPED_TRACE(break_plan ? "broken" : "perfect");
         BlockdropGame game = game_with(board, "dot", "dot", "dot");
@@ -226,8 +230,8 @@ TEST(BlockdropPlace, counters_saturate_instead_of_wrapping) {
 
 TEST(BlockdropSecondChance, empties_the_two_fullest_rows_and_columns_ties_to_lower) {
     // Rows 1, 3 and 5 hold 6 cells each; columns 0 and 2 are the fullest.
-    Board board = board_from({"1.1.....", "111111..", "1.1.....", "11111.1.", "1.1.....",
-                              "1.11111.", "........"});
+    Board board = board_from(
+        {"1.1.....", "111111..", "1.1.....", "11111.1.", "1.1.....", "1.11111.", "........"});
     BlockdropGame game = game_with(board, "square-3", "square-3", "");
     game.stuck = true;
     game.combo = 3;

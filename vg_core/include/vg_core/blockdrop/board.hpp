@@ -29,8 +29,8 @@ struct ClearedLines {
 [[nodiscard]] ClearedLines lines_completed_by(const Board& board, std::span<const Cell> cells,
                                               uint32_t row, uint32_t col);
 // The board with the cells filled with 1 and every full row and column emptied.
-[[nodiscard]] Board place_and_clear(const Board& board, std::span<const Cell> cells,
-                                    uint32_t row, uint32_t col);
+[[nodiscard]] Board place_and_clear(const Board& board, std::span<const Cell> cells, uint32_t row,
+                                    uint32_t col);
 // With the cells filled, the row or the column of at least one of them is full.
 [[nodiscard]] bool completes_line(const Board& board, std::span<const Cell> cells, uint32_t row,
                                   uint32_t col);

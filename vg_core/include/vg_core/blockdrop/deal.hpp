@@ -41,9 +41,8 @@ struct PerfectDeal {
 
 [[nodiscard]] std::optional<PerfectDeal> deal_perfect_plan(const Board& board, Mulberry32& rng);
 [[nodiscard]] std::optional<DealtTray> deal_clear_plan(const Board& board, Mulberry32& rng);
-[[nodiscard]] std::optional<Plan> search_perfect_plan(const Board& board, uint32_t depth,
-                                                      bool flag, int64_t& budget,
-                                                      Mulberry32& rng);
+[[nodiscard]] std::optional<Plan> search_perfect_plan(const Board& board, uint32_t depth, bool flag,
+                                                      int64_t& budget, Mulberry32& rng);
 [[nodiscard]] std::optional<std::vector<const Shape*>> search_clear_plan(const Board& board,
                                                                          uint32_t depth,
                                                                          uint32_t& examined,

@@ -25,12 +25,12 @@ struct BlockdropGame {
     uint32_t best_combo = 0;
     uint32_t plan_hits = 0;  // placements of the current planned tray that cleared lines
     uint32_t perfects = 0;
-    uint32_t seed = 0;  // kept for the record only
-    bool stuck = false;  // no piece in the tray fits anywhere
+    uint32_t seed = 0;           // kept for the record only
+    bool stuck = false;          // no piece in the tray fits anywhere
     bool second_chance = false;  // used
-    bool plan = false;  // each piece of this tray can clear a line in turn
-    bool clear_plan = false;  // this tray can empty the board
-    bool plan_broken = false;  // a piece of this planned tray cleared nothing
+    bool plan = false;           // each piece of this tray can clear a line in turn
+    bool clear_plan = false;     // this tray can empty the board
+    bool plan_broken = false;    // a piece of this planned tray cleared nothing
 
     friend bool operator==(const BlockdropGame&, const BlockdropGame&) = default;
 };

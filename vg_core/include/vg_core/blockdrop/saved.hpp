@@ -36,8 +36,8 @@ struct Saved {
     bool plan_broken = false;
     uint32_t perfects = 0;
     uint32_t seed = 0;
-    uint32_t rng = 0;     // the generator's state
-    uint64_t draws = 0;   // draws taken from the generator
+    uint32_t rng = 0;    // the generator's state
+    uint64_t draws = 0;  // draws taken from the generator
 
     friend bool operator==(const Saved&, const Saved&) = default;
 };
