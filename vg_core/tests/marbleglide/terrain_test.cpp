@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "vg_core/random.hpp"
+
 using namespace vg_core::marbleglide;
 
 namespace {
@@ -270,4 +272,33 @@ TEST(TerrainCoins, reversed_range_finds_nothing) {
     Terrain t = new_terrain(2024);
     extend_terrain(t, 20000.0);
     EXPECT_TRUE(terrain_points_between(t, 15000.0, 1000.0).empty());
+}
+
+// Saved runs rebuild their hills from the seed, so which hash draw feeds which choice
+// must never change.
+TEST(Terrain, choices_come_from_the_seeded_hash_by_point_and_segment_index) {
+    EXPECT_EQ(TERRAIN_COINS_OFFSET, TERRAIN_HEIGHT_OFFSET * 2);
+    for (const uint64_t seed : SEEDS) {
+        Terrain t = new_terrain(seed);
+        extend_terrain(t, 50000.0);
+        const auto& p = t.points;
+        // The first grown point: nothing is harder yet (d = 0), and it is a valley.
+        EXPECT_EQ(p[2].x, 0.0 + (330.0 + 220.0 * vg_core::hash_unit(seed, 2, TERRAIN_GAP_OFFSET)));
+        EXPECT_EQ(p[2].y, 70.0 * vg_core::hash_unit(seed, 2, TERRAIN_HEIGHT_OFFSET));
+        for (size_t i = 3; i < p.size(); ++i) {
+            if (p[i - 1].x < 40000.0) continue;
+            // Past x = 40000 the terrain is at its hardest (d = 1).
+            EXPECT_EQ(p[i].x, p[i - 1].x + (500.0 + 380.0 * vg_core::hash_unit(seed, i, 0)));
+            if (i % 2 == 1) {
+                EXPECT_EQ(p[i].y,
+                          200.0 + 300.0 * vg_core::hash_unit(seed, i, TERRAIN_HEIGHT_OFFSET));
+            }
+        }
+        for (size_t k = 0; k + 1 < p.size(); ++k) {
+            if (p[k].x < 400.0) continue;
+            const double u = vg_core::hash_unit(seed, k, TERRAIN_COINS_OFFSET);
+            const bool downhill = p[k].y > p[k + 1].y;
+            EXPECT_EQ(!segment_coins(t, k).empty(), downhill ? u < 0.6 : u < 0.35) << k;
+        }
+    }
 }
