@@ -1,0 +1,175 @@
+// The Marble Glide progress store: every player's Progress in "marbleglide.json",
+// changed by shop actions written through at once under the file's lock. A newer file
+// blocks the store for the run; changes that could not be written wait in `unwritten`
+// and are applied again to what the next write reads.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "vg_base/result.hpp"
+#include "vg_core/marbleglide/progress.hpp"
+#include "vg_core/store/files.hpp"
+#include "vg_core/store/player_key.hpp"
+#include "vg_core/store/progress_store.hpp"
+
+namespace vg_core {
+
+using MarblePlayers = std::map<std::string, marbleglide::Progress>;
+
+struct MarbleLoaded {
+    MarblePlayers players;
+    std::uint64_t skipped = 0;  // entries dropped because they did not read
+    bool unreadable = false;    // the file was not a well-formed frame; no players then
+    std::string bytes;          // as read, for a ".bad" copy
+};
+using MarbleLoadOutcome = std::variant<MarbleLoaded, LoadNewer, LoadFailed>;
+
+// Reads the file; never locks, never copies, never writes.
+[[nodiscard]] MarbleLoadOutcome marble_store_load(const std::filesystem::path& path);
+// Writes the frame of these players with write_atomic; never locks.
+[[nodiscard]] vg::Status marble_store_write(const std::filesystem::path& path,
+                                            const MarblePlayers& players);
+
+// The player's record, a default one put in first when there is none.
+[[nodiscard]] marbleglide::Progress& marble_record_entry(MarblePlayers& players,
+                                                         const std::string& key);
+
+// `Rules` gives the change and what applying it gives:
+//   using Action = …; using Outcome = …;
+//   static Outcome apply(marbleglide::Progress&, const Action&);
+//   static bool refused(const Outcome&);
+template <typename Rules>
+struct MarbleProgressStore {
+    using Action = typename Rules::Action;
+    using Outcome = typename Rules::Outcome;
+
+    std::optional<std::uint64_t> blocked;  // the newer version found; never cleared
+    std::filesystem::path path;
+    std::vector<std::pair<std::string, Action>> unwritten;  // accepted, not yet in the file
+    MarblePlayers players;  // every change of this run, written or not
+};
+
+template <typename Rules>
+struct MarblePut {
+    typename Rules::Outcome outcome;
+    std::optional<std::string> error;  // the change is applied in memory but not in the file
+};
+
+// A copy of the player's record, or the default record. Adds nothing.
+template <typename Rules>
+[[nodiscard]] marbleglide::Progress marble_record_or_default(const MarbleProgressStore<Rules>& store,
+                                                             const PlayerKey& player) {
+    const auto it = store.players.find(player_key_string(player));
+    return it == store.players.end() ? marbleglide::Progress{} : it->second;
+}
+
+namespace detail {
+
+template <typename Rules>
+void apply_unwritten(const MarbleProgressStore<Rules>& store, MarblePlayers& base) {
+    for (const auto& [key, action] : store.unwritten) {
+        (void)Rules::apply(marble_record_entry(base, key), action);
+    }
+}
+
+}  // namespace detail
+
+template <typename Rules>
+[[nodiscard]] MarblePut<Rules> store_put(MarbleProgressStore<Rules>& store, const PlayerKey& player,
+                                         const typename Rules::Action& action) {
+    const std::string key = player_key_string(player);
+    std::optional<StoreLock> lock = lock_store_file(store.path);
+    MarblePlayers base;
+    std::optional<std::string> error;
+    if (store.blocked) {
+        error = newer_version_message(store.path, *store.blocked);
+        base = store.players;
+    } else {
+        MarbleLoadOutcome loaded = marble_store_load(store.path);
+        if (auto* newer = std::get_if<LoadNewer>(&loaded)) {
+            store.blocked = newer->version;
+            error = newer_version_message(store.path, newer->version);
+            base = store.players;
+        } else if (auto* failed = std::get_if<LoadFailed>(&loaded)) {
+            error = failed->error;
+            base = store.players;
+        } else {
+            auto& read = std::get<MarbleLoaded>(loaded);
+            vg::Result<std::filesystem::path> copy = std::filesystem::path();
+            if (read.unreadable || read.skipped > 0) {
+                copy = keep_bad_copy(store.path, read.bytes);
+            }
+            if (!copy) {
+                // A damaged file whose bytes could not be set aside is not written over:
+                // the change waits in memory like after a failed read.
+                error = copy.error();
+                base = store.players;
+            } else {
+                base = std::move(read.players);
+                detail::apply_unwritten(store, base);
+            }
+        }
+    }
+    typename Rules::Outcome outcome = Rules::apply(marble_record_entry(base, key), action);
+    if (Rules::refused(outcome)) {
+        store.players = std::move(base);
+        return {std::move(outcome), std::nullopt};
+    }
+    store.unwritten.emplace_back(key, action);
+    if (!error) {
+        if (vg::Status written = marble_store_write(store.path, base); !written) {
+            error = written.error();
+        }
+    }
+    lock.reset();
+    if (!error) {
+        store.unwritten.clear();
+    }
+    store.players = std::move(base);
+    return {std::move(outcome), std::move(error)};
+}
+
+// Reads the file again (the screen does it before showing a player's progress), with
+// the unwritten changes applied on top. Makes no copy of a damaged file.
+template <typename Rules>
+void store_reload(MarbleProgressStore<Rules>& store) {
+    if (store.blocked) {
+        return;
+    }
+    std::optional<StoreLock> lock = lock_store_file(store.path);
+    MarbleLoadOutcome loaded = marble_store_load(store.path);
+    if (auto* read = std::get_if<MarbleLoaded>(&loaded)) {
+        MarblePlayers base = std::move(read->players);
+        detail::apply_unwritten(store, base);
+        store.players = std::move(base);
+    }
+}
+
+// Opening without the rules: the loaded players, the blocked version and the report.
+struct MarbleOpening {
+    std::optional<std::uint64_t> blocked;
+    MarblePlayers players;
+    LoadReport report;
+};
+[[nodiscard]] MarbleOpening open_marble_file(const std::filesystem::path& path);
+
+template <typename Rules>
+struct StoreOpener<MarbleProgressStore<Rules>> {
+    static Opened<MarbleProgressStore<Rules>> open(const std::filesystem::path& path) {
+        MarbleOpening opening = open_marble_file(path);
+        MarbleProgressStore<Rules> store;
+        store.path = path;
+        store.blocked = opening.blocked;
+        store.players = std::move(opening.players);
+        return {std::move(store), std::move(opening.report)};
+    }
+};
+
+}  // namespace vg_core
