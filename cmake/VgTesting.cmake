@@ -42,3 +42,11 @@ endfunction()
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
+
+# vg_add_bench(NAME SOURCES... LIBS libs...): the benchmark program build/bench/NAME.
+function(vg_add_bench name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(bench_${name} ${ARG_UNPARSED_ARGUMENTS})
+  set_target_properties(bench_${name} PROPERTIES OUTPUT_NAME ${name})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS})
+endfunction()
