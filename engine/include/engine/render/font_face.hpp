@@ -1,0 +1,46 @@
+// A TrueType/OpenType font file, measured and drawn without hinting at any pixel size
+// (SDL_ttf underneath; sizes are opened on demand).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vg_base/result.hpp"
+
+struct _TTF_Font;
+
+namespace engine::render {
+
+struct FontMetrics {
+    float ascent = 0.0f;   // above the baseline, px
+    float descent = 0.0f;  // below the baseline, px (positive)
+};
+
+class FontFace {
+public:
+    [[nodiscard]] static vg::Result<std::shared_ptr<FontFace>> from_bytes(
+        std::vector<uint8_t> bytes);
+    [[nodiscard]] static vg::Result<std::shared_ptr<FontFace>> load(const std::string& path);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    // Width of one line of UTF-8 text at a pixel size, with sub-pixel precision.
+    [[nodiscard]] float measure(std::string_view text, float px) const;
+    [[nodiscard]] FontMetrics metrics(float px) const;
+    // The font opened at a whole pixel size, for drawing.
+    [[nodiscard]] _TTF_Font* sized(int px);
+
+private:
+    FontFace() = default;
+    std::vector<uint8_t> bytes_;
+    _TTF_Font* measuring_ = nullptr;
+    std::map<int, _TTF_Font*> sizes_;
+    mutable std::string scratch_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,77 @@
+// Fonts through SDL_ttf. Widths are measured once at a large size and scaled: with
+// hinting off, advances scale linearly, so this gives fractional widths that agree
+// with browsers to well under a pixel.
+#include "engine/render/font_face.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace engine::render {
+namespace {
+
+constexpr int MEASURE_PX = 256;
+
+_TTF_Font* open_at(const std::vector<uint8_t>& bytes, int px) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (rw == nullptr) return nullptr;
+    TTF_Font* f = TTF_OpenFontRW(rw, 1, px);
+    if (f != nullptr) {
+        TTF_SetFontHinting(f, TTF_HINTING_NONE);
+        TTF_SetFontKerning(f, 1);
+    }
+    return f;
+}
+
+}  // namespace
+
+vg::Result<std::shared_ptr<FontFace>> FontFace::from_bytes(std::vector<uint8_t> bytes) {
+    if (TTF_WasInit() == 0 && TTF_Init() != 0)
+        return vg::error(std::string("TTF_Init: ") + TTF_GetError());
+    std::shared_ptr<FontFace> face(new FontFace());
+    face->bytes_ = std::move(bytes);
+    face->measuring_ = open_at(face->bytes_, MEASURE_PX);
+    if (face->measuring_ == nullptr) return vg::error(std::string("font: ") + TTF_GetError());
+    return face;
+}
+
+vg::Result<std::shared_ptr<FontFace>> FontFace::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return vg::error("cannot open " + path);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    return from_bytes(std::move(bytes));
+}
+
+FontFace::~FontFace() {
+    if (TTF_WasInit() == 0) return;
+    for (auto& [px, f] : sizes_) TTF_CloseFont(f);
+    if (measuring_ != nullptr) TTF_CloseFont(measuring_);
+}
+
+float FontFace::measure(std::string_view text, float px) const {
+    if (text.empty()) return 0.0f;
+    scratch_.assign(text);
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(measuring_, scratch_.c_str(), &w, &h) != 0) return 0.0f;
+    return static_cast<float>(w) * px / static_cast<float>(MEASURE_PX);
+}
+
+FontMetrics FontFace::metrics(float px) const {
+    const float k = px / static_cast<float>(MEASURE_PX);
+    return {static_cast<float>(TTF_FontAscent(measuring_)) * k,
+            static_cast<float>(-TTF_FontDescent(measuring_)) * k};
+}
+
+_TTF_Font* FontFace::sized(int px) {
+    px = std::max(px, 1);
+    auto it = sizes_.find(px);
+    if (it != sizes_.end()) return it->second;
+    TTF_Font* f = open_at(bytes_, px);
+    sizes_.emplace(px, f);
+    return f;
+}
+
+}  // namespace engine::render

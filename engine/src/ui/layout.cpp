@@ -1,0 +1,302 @@
+// The layout entry points: the tree, memoisation, leaves and absolute children.
+#include "engine/ui/layout.hpp"
+
+#include "layout_internal.hpp"
+#include "vg_base/panic.hpp"
+
+namespace engine::ui {
+
+std::vector<GridTrack> repeat(int count, const std::vector<GridTrack>& tracks) {
+    std::vector<GridTrack> out;
+    for (int i = 0; i < count; ++i) out.insert(out.end(), tracks.begin(), tracks.end());
+    return out;
+}
+
+uint32_t LayoutTree::add(Style style, bool is_measured) {
+    nodes.push_back(LayoutNode{std::move(style), {}, is_measured, {}, {}});
+    parents.push_back(NO_NODE);
+    return static_cast<uint32_t>(nodes.size() - 1);
+}
+
+void LayoutTree::set_children(uint32_t node, std::vector<uint32_t> children) {
+    VG_ASSERT(node < nodes.size(), "layout node out of range");
+    for (uint32_t c : nodes[node].children) {
+        if (parents[c] == node) parents[c] = NO_NODE;
+    }
+    for (uint32_t c : children) parents[c] = node;
+    nodes[node].children = std::move(children);
+    mark_dirty(node);
+}
+
+void LayoutTree::mark_dirty(uint32_t node) {
+    while (node != NO_NODE) {
+        nodes[node].cache.clear();
+        node = parents[node];
+    }
+}
+
+void LayoutTree::clear() {
+    nodes.clear();
+    parents.clear();
+}
+
+namespace detail {
+namespace {
+
+constexpr size_t CACHE_SLOTS = 8;
+
+bool same(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
+                 Mode mode) {
+    const LayoutNode& n = ctx.tree.nodes[node];
+    const Resolved r = resolve_container(ctx, n.style, known, parent, mode);
+    Out out;
+    if (!n.is_measured) {
+        out.w = or_(r.known.w,
+                    std::max(clamp_opt(r.pb.horizontal(), r.min.w, r.max.w), r.pb.horizontal()));
+        out.h =
+            or_(r.known.h, std::max(clamp_opt(r.pb.vertical(), r.min.h, r.max.h), r.pb.vertical()));
+        return out;
+    }
+    const Edges m = ctx.edges(n.style.margin, parent.w);
+    const float ckw = def(r.known.w) ? std::max(0.0f, r.known.w - r.pb.horizontal()) : NONE;
+    const float ckh = def(r.known.h) ? std::max(0.0f, r.known.h - r.pb.vertical()) : NONE;
+    // Room for the content box, capped by the node's own maximum.
+    AvailableSpace caw = shrink(aw, m.horizontal() + r.pb.horizontal());
+    if (caw.is_definite() && def(r.max.w)) {
+        caw.value = std::min(caw.value, std::max(0.0f, r.max.w - r.pb.horizontal()));
+    }
+    const AvailableSpace cah = shrink(ah, m.vertical() + r.pb.vertical());
+    const MeasureResult mr = ctx.measure(node, ckw, ckh, caw, cah);
+    out.w = or_(r.known.w, std::max(clamp_opt(mr.width + r.pb.horizontal(), r.min.w, r.max.w),
+                                    r.pb.horizontal()));
+    float h = r.known.h;
+    if (!def(h) && n.style.aspect_ratio && *n.style.aspect_ratio > 0 && def(r.known.w)) {
+        h = r.known.w / *n.style.aspect_ratio;
+    }
+    out.h =
+        or_(h, std::max(clamp_opt(mr.height + r.pb.vertical(), r.min.h, r.max.h), r.pb.vertical()));
+    if (mr.first_baseline >= 0) out.baseline = mr.first_baseline + r.pb.t;
+    return out;
+}
+
+void write_box(Ctx& ctx, uint32_t node, Sz parent, const Out& out) {
+    LayoutNode& n = ctx.tree.nodes[node];
+    const Edges b = ctx.edges(n.style.border, parent.w);
+    const Edges p = ctx.edges(n.style.padding, parent.w);
+    n.layout.width = out.w;
+    n.layout.height = out.h;
+    n.layout.border[0] = b.l;
+    n.layout.border[1] = b.r;
+    n.layout.border[2] = b.t;
+    n.layout.border[3] = b.b;
+    n.layout.padding[0] = p.l;
+    n.layout.padding[1] = p.r;
+    n.layout.padding[2] = p.t;
+    n.layout.padding[3] = p.b;
+}
+
+}  // namespace
+
+Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent, Mode mode) {
+    Resolved r;
+    r.pb = ctx.padding_border(s, parent.w);
+    if (mode == Mode::ContentSize) {
+        r.known = known;
+        return r;
+    }
+    const Sz style = ctx.size(s, parent);
+    r.min = ctx.min_size(s, parent);
+    r.max = ctx.max_size(s, parent);
+    r.known.w = def(known.w) ? known.w : clamp_opt(style.w, r.min.w, r.max.w);
+    r.known.h = def(known.h) ? known.h : clamp_opt(style.h, r.min.h, r.max.h);
+    if (s.aspect_ratio && *s.aspect_ratio > 0) {
+        if (def(r.known.w) && !def(r.known.h)) {
+            r.known.h = clamp_opt(r.known.w / *s.aspect_ratio, r.min.h, r.max.h);
+        } else if (def(r.known.h) && !def(r.known.w)) {
+            r.known.w = clamp_opt(r.known.h * *s.aspect_ratio, r.min.w, r.max.w);
+        }
+    }
+    if (def(r.known.w)) r.known.w = std::max(r.known.w, r.pb.horizontal());
+    if (def(r.known.h)) r.known.h = std::max(r.known.h, r.pb.vertical());
+    return r;
+}
+
+Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
+            Mode mode) {
+    LayoutNode& n = ctx.tree.nodes[node];
+    if (n.style.display == Display::None) {
+        if (mode == Mode::Perform) hide_subtree(ctx, node);
+        return {};
+    }
+    const bool perform = mode == Mode::Perform;
+    for (const LayoutCacheEntry& e : n.cache) {
+        if (e.content == (mode == Mode::ContentSize) && (e.perform || !perform) &&
+            same(e.known_w, known.w) && same(e.known_h, known.h) && same(e.parent_w, parent.w) &&
+            same(e.parent_h, parent.h) && e.avail_w == aw && e.avail_h == ah) {
+            return {e.width, e.height, e.baseline};
+        }
+    }
+    Out out;
+    if (n.children.empty()) {
+        out = compute_leaf(ctx, node, known, parent, aw, ah, mode);
+        if (perform) {
+            write_box(ctx, node, parent, out);
+            LayoutNode& nn = ctx.tree.nodes[node];
+            nn.layout.content_width = out.w - nn.layout.border[0] - nn.layout.border[1];
+            nn.layout.content_height = out.h - nn.layout.border[2] - nn.layout.border[3];
+        }
+    } else if (n.style.display == Display::Grid) {
+        out = compute_grid(ctx, node, known, parent, aw, ah, mode);
+        if (perform) write_box(ctx, node, parent, out);
+    } else {
+        out = compute_flex(ctx, node, known, parent, aw, ah, mode);
+        if (perform) write_box(ctx, node, parent, out);
+    }
+    if (perform) {
+        const float w = out.w;
+        const float h = out.h;
+        layout_absolute_children(ctx, node, w, h, n.style.display != Display::Grid);
+        if (!ctx.tree.nodes[node].children.empty()) record_content_size(ctx, node);
+    }
+    LayoutNode& nn = ctx.tree.nodes[node];
+    const LayoutCacheEntry entry{known.w, known.h, parent.w,    parent.h,
+                                 aw,      ah,      perform,     mode == Mode::ContentSize,
+                                 out.w,   out.h,   out.baseline};
+    if (perform) {
+        // Only the latest full layout is kept: the children's boxes are its results.
+        std::erase_if(nn.cache, [](const LayoutCacheEntry& e) { return e.perform; });
+    }
+    if (nn.cache.size() >= CACHE_SLOTS) nn.cache.erase(nn.cache.begin());
+    nn.cache.push_back(entry);
+    return out;
+}
+
+void hide_subtree(Ctx& ctx, uint32_t node) {
+    LayoutNode& n = ctx.tree.nodes[node];
+    n.layout = NodeLayout{};
+    n.cache.clear();
+    for (uint32_t c : n.children) hide_subtree(ctx, c);
+}
+
+void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height, bool is_flex) {
+    const Style& ps = ctx.tree.nodes[node].style;
+    const float* border = ctx.tree.nodes[node].layout.border;
+    const float* padding = ctx.tree.nodes[node].layout.padding;
+    const float pbw = std::max(0.0f, width - border[0] - border[1]);
+    const float pbh = std::max(0.0f, height - border[2] - border[3]);
+    const Sz area{pbw, pbh};
+    const std::vector<uint32_t> children = ctx.tree.nodes[node].children;
+    for (uint32_t child : children) {
+        const Style& s = ctx.tree.nodes[child].style;
+        if (s.position_type != PositionType::Absolute || s.display == Display::None) continue;
+        const float left = ctx.resolve(s.left, pbw);
+        const float right = ctx.resolve(s.right, pbw);
+        const float top = ctx.resolve(s.top, pbh);
+        const float bottom = ctx.resolve(s.bottom, pbh);
+        const Edges m = ctx.edges(s.margin, pbw);
+        const Sz min = ctx.min_size(s, area);
+        const Sz max = ctx.max_size(s, area);
+        Sz known = ctx.size(s, area);
+        if (!def(known.w) && def(left) && def(right)) {
+            known.w = clamp_opt(std::max(0.0f, pbw - left - right - m.horizontal()), min.w, max.w);
+        }
+        if (!def(known.h) && def(top) && def(bottom)) {
+            known.h = clamp_opt(std::max(0.0f, pbh - top - bottom - m.vertical()), min.h, max.h);
+        }
+        const AvailableSpace aw =
+            AvailableSpace::definite(std::max(0.0f, pbw - or_(left, 0.0f) - or_(right, 0.0f)));
+        const AvailableSpace ah =
+            AvailableSpace::definite(std::max(0.0f, pbh - or_(top, 0.0f) - or_(bottom, 0.0f)));
+        const Out out = compute(ctx, child, known, area, aw, ah, Mode::Perform);
+        NodeLayout& l = ctx.tree.nodes[child].layout;
+        const float content_x = border[0] + padding[0];
+        const float content_y = border[2] + padding[2];
+        const float content_w = std::max(0.0f, pbw - padding[0] - padding[1]);
+        const float content_h = std::max(0.0f, pbh - padding[2] - padding[3]);
+        float x = content_x + m.l;
+        float y = content_y + m.t;
+        if (is_flex) {
+            // Without insets the box sits where the container's alignment puts a lone item.
+            const bool row = ps.flex_direction == FlexDirection::Row ||
+                             ps.flex_direction == FlexDirection::RowReverse;
+            const float free_main =
+                (row ? content_w - out.w - m.horizontal() : content_h - out.h - m.vertical());
+            const float free_cross =
+                (row ? content_h - out.h - m.vertical() : content_w - out.w - m.horizontal());
+            float main_off = 0;
+            switch (ps.justify_content) {
+                case JustifyContent::Center:
+                case JustifyContent::SpaceAround:
+                case JustifyContent::SpaceEvenly:
+                    main_off = free_main / 2;
+                    break;
+                case JustifyContent::End:
+                case JustifyContent::FlexEnd:
+                    main_off = free_main;
+                    break;
+                default:
+                    break;
+            }
+            AlignSelf a = s.align_self;
+            if (a == AlignSelf::Auto) a = static_cast<AlignSelf>(ps.align_items);
+            float cross_off = 0;
+            if (a == AlignSelf::Center)
+                cross_off = free_cross / 2;
+            else if (a == AlignSelf::End || a == AlignSelf::FlexEnd)
+                cross_off = free_cross;
+            (row ? x : y) += main_off;
+            (row ? y : x) += cross_off;
+        }
+        if (def(left))
+            x = border[0] + left + m.l;
+        else if (def(right))
+            x = border[0] + pbw - right - out.w - m.r;
+        if (def(top))
+            y = border[2] + top + m.t;
+        else if (def(bottom))
+            y = border[2] + pbh - bottom - out.h - m.b;
+        l.x = x;
+        l.y = y;
+    }
+}
+
+void record_content_size(Ctx& ctx, uint32_t node) {
+    LayoutNode& n = ctx.tree.nodes[node];
+    float right = 0;
+    float bottom = 0;
+    for (uint32_t c : n.children) {
+        const LayoutNode& cn = ctx.tree.nodes[c];
+        if (cn.style.display == Display::None) continue;
+        right = std::max(right, cn.layout.x + cn.layout.width - n.layout.border[0]);
+        bottom = std::max(bottom, cn.layout.y + cn.layout.height - n.layout.border[2]);
+    }
+    n.layout.content_width = std::max(n.layout.width - n.layout.border[0] - n.layout.border[1],
+                                      right + n.layout.padding[1]);
+    n.layout.content_height = std::max(n.layout.height - n.layout.border[2] - n.layout.border[3],
+                                       bottom + n.layout.padding[3]);
+}
+
+}  // namespace detail
+
+void compute_layout(LayoutTree& tree, uint32_t root, float viewport_width, float viewport_height,
+                    const MeasureFn& measure) {
+    using namespace detail;
+    VG_ASSERT(root < tree.nodes.size(), "layout root out of range");
+    // The viewport: a flex row container the size of the window, holding only the root.
+    Style vp;
+    vp.width = Val::px(viewport_width);
+    vp.height = Val::px(viewport_height);
+    tree.nodes.push_back(LayoutNode{vp, {root}, false, {}, {}});
+    const uint32_t vp_index = static_cast<uint32_t>(tree.nodes.size() - 1);
+    Ctx ctx{tree, measure, viewport_width, viewport_height};
+    const Sz vpsize{viewport_width, viewport_height};
+    compute(ctx, vp_index, vpsize, vpsize, AvailableSpace::definite(viewport_width),
+            AvailableSpace::definite(viewport_height), Mode::Perform);
+    tree.nodes.pop_back();
+}
+
+}  // namespace engine::ui

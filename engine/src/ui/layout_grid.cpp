@@ -1,0 +1,619 @@
+// Grid layout, following the CSS grid algorithm: placement (explicit lines, then auto
+// placement row by row), track sizing (fixed, intrinsic, flexible, stretched auto
+// tracks), then alignment of each item in its area.
+#include <vector>
+
+#include "layout_internal.hpp"
+
+namespace engine::ui::detail {
+namespace {
+
+struct GridItem {
+    uint32_t node = 0;
+    int row = 0, col = 0;  // 0-based
+    int row_span = 1, col_span = 1;
+    Edges margin;
+    // Contributions per axis (0 = columns, 1 = rows), outer sizes.
+    float min_contrib[2] = {0, 0};
+    float min_content[2] = {0, 0};
+    float max_content[2] = {0, 0};
+    float width = 0;
+};
+
+struct Track {
+    GridTrack fn;
+    float base = 0;
+    float growth = 0;
+    float pos = 0;
+    [[nodiscard]] bool is_flex() const { return fn.max.kind == TrackKind::Fr; }
+};
+
+bool is_intrinsic(TrackKind k) {
+    return k == TrackKind::Auto || k == TrackKind::MinContent || k == TrackKind::MaxContent;
+}
+
+// Percent tracks of an indefinite container behave as auto.
+GridTrack resolve_track(GridTrack t, float container) {
+    auto fix = [&](TrackBreadth b) {
+        if (b.kind == TrackKind::Percent) {
+            if (def(container)) return TrackBreadth{TrackKind::Px, container * b.value / 100.0f};
+            return TrackBreadth{TrackKind::Auto, 0};
+        }
+        return b;
+    };
+    return {fix(t.min), fix(t.max)};
+}
+
+class Occupancy {
+public:
+    explicit Occupancy(int cols) : cols_(cols) {}
+    [[nodiscard]] bool fits(int row, int col, int rs, int cs) const {
+        if (col + cs > cols_) return false;
+        for (int r = row; r < row + rs; ++r) {
+            if (r >= static_cast<int>(cells_.size())) return true;
+            for (int c = col; c < col + cs; ++c) {
+                if (cells_[r][c]) return false;
+            }
+        }
+        return true;
+    }
+    void mark(int row, int col, int rs, int cs) {
+        while (static_cast<int>(cells_.size()) < row + rs) cells_.emplace_back(cols_, false);
+        for (int r = row; r < row + rs; ++r) {
+            for (int c = col; c < col + cs; ++c) cells_[r][c] = true;
+        }
+    }
+    [[nodiscard]] int rows() const { return static_cast<int>(cells_.size()); }
+
+private:
+    int cols_;
+    std::vector<std::vector<bool>> cells_;
+};
+
+void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& styles, int cols) {
+    Occupancy occ(cols);
+    std::vector<bool> placed(items.size(), false);
+    auto span_of = [&](const GridPlacement& p, int limit) {
+        return std::clamp(static_cast<int>(p.span), 1, std::max(1, limit));
+    };
+    // Items fixed in both axes, then items fixed to a row, then the rest in order.
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Style& s = *styles[i];
+        items[i].col_span = span_of(s.grid_column, cols);
+        items[i].row_span = span_of(s.grid_row, 1 << 14);
+        if (s.grid_row.start > 0 && s.grid_column.start > 0) {
+            items[i].row = s.grid_row.start - 1;
+            items[i].col = std::min(s.grid_column.start - 1, cols - items[i].col_span);
+            occ.mark(items[i].row, items[i].col, items[i].row_span, items[i].col_span);
+            placed[i] = true;
+        }
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Style& s = *styles[i];
+        if (placed[i] || s.grid_row.start <= 0) continue;
+        GridItem& it = items[i];
+        it.row = s.grid_row.start - 1;
+        it.col = 0;
+        while (!occ.fits(it.row, it.col, it.row_span, it.col_span) && it.col + it.col_span < cols) {
+            ++it.col;
+        }
+        occ.mark(it.row, it.col, it.row_span, it.col_span);
+        placed[i] = true;
+    }
+    int cur_row = 0, cur_col = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (placed[i]) continue;
+        const Style& s = *styles[i];
+        GridItem& it = items[i];
+        if (s.grid_column.start > 0) {
+            const int col = std::min(s.grid_column.start - 1, cols - it.col_span);
+            if (col < cur_col) ++cur_row;
+            cur_col = col;
+            while (!occ.fits(cur_row, cur_col, it.row_span, it.col_span)) ++cur_row;
+        } else {
+            for (;;) {
+                if (cur_col + it.col_span > cols) {
+                    cur_col = 0;
+                    ++cur_row;
+                    continue;
+                }
+                if (occ.fits(cur_row, cur_col, it.row_span, it.col_span)) break;
+                ++cur_col;
+            }
+        }
+        it.row = cur_row;
+        it.col = cur_col;
+        occ.mark(it.row, it.col, it.row_span, it.col_span);
+        cur_col += it.col_span;
+    }
+}
+
+float span_size(const std::vector<Track>& tracks, int start, int span, float gap) {
+    float s = 0;
+    for (int i = start; i < start + span; ++i) s += tracks[i].base;
+    return s + gap * static_cast<float>(span - 1);
+}
+
+// Sizes one axis' tracks. `size` is the container's inner size on the axis (NaN when
+// indefinite); `kind` is the sizing constraint when it is indefinite.
+void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, int axis,
+                 float size, AvailableSpace::Kind kind, float gap, bool stretch_auto) {
+    for (Track& t : tracks) {
+        t.base = t.fn.min.kind == TrackKind::Px ? t.fn.min.value : 0.0f;
+        if (t.fn.max.kind == TrackKind::Px)
+            t.growth = std::max(t.fn.max.value, t.base);
+        else if (t.is_flex())
+            t.growth = t.base;
+        else
+            t.growth = INF;
+    }
+    auto start_of = [&](const GridItem& it) { return axis == 0 ? it.col : it.row; };
+    auto span_len = [&](const GridItem& it) { return axis == 0 ? it.col_span : it.row_span; };
+    auto spans_flex = [&](const GridItem& it) {
+        for (int i = start_of(it); i < start_of(it) + span_len(it); ++i) {
+            if (tracks[i].is_flex()) return true;
+        }
+        return false;
+    };
+    // Items in one track.
+    for (const GridItem& it : items) {
+        if (span_len(it) != 1) continue;
+        Track& t = tracks[start_of(it)];
+        switch (t.fn.min.kind) {
+            case TrackKind::Auto:
+                t.base = std::max(t.base, it.min_contrib[axis]);
+                break;
+            case TrackKind::MinContent:
+                t.base = std::max(t.base, it.min_content[axis]);
+                break;
+            case TrackKind::MaxContent:
+                t.base = std::max(t.base, it.max_content[axis]);
+                break;
+            default:
+                break;
+        }
+        if (t.is_flex()) continue;
+        float c = -1;
+        if (t.fn.max.kind == TrackKind::MinContent)
+            c = it.min_content[axis];
+        else if (t.fn.max.kind == TrackKind::MaxContent || t.fn.max.kind == TrackKind::Auto) {
+            c = it.max_content[axis];
+        }
+        if (c >= 0) t.growth = t.growth == INF ? c : std::max(t.growth, c);
+    }
+    for (Track& t : tracks) {
+        if (t.growth == INF) t.growth = t.base;
+        t.growth = std::max(t.growth, t.base);
+    }
+    // Items over several tracks share out what they need beyond the tracks' sizes.
+    for (const GridItem& it : items) {
+        const int n = span_len(it);
+        if (n == 1) continue;
+        const int s0 = start_of(it);
+        const bool flex = spans_flex(it);
+        std::vector<int> grow_min;
+        float base_sum = gap * static_cast<float>(n - 1);
+        float growth_sum = base_sum;
+        std::vector<int> grow_max;
+        for (int i = s0; i < s0 + n; ++i) {
+            base_sum += tracks[i].base;
+            growth_sum += tracks[i].growth;
+            if (is_intrinsic(tracks[i].fn.min.kind) && (!flex || tracks[i].is_flex())) {
+                grow_min.push_back(i);
+            }
+            if (!flex && is_intrinsic(tracks[i].fn.max.kind)) grow_max.push_back(i);
+        }
+        const float extra = it.min_contrib[axis] - base_sum;
+        if (extra > 0 && !grow_min.empty()) {
+            for (int i : grow_min) {
+                tracks[i].base += extra / static_cast<float>(grow_min.size());
+                tracks[i].growth = std::max(tracks[i].growth, tracks[i].base);
+            }
+        }
+        const float extra_g = it.max_content[axis] - growth_sum;
+        if (extra_g > 0 && !grow_max.empty()) {
+            for (int i : grow_max)
+                tracks[i].growth += extra_g / static_cast<float>(grow_max.size());
+        }
+    }
+    const float gaps = gap * static_cast<float>(tracks.size() - 1);
+    auto base_total = [&] {
+        float s = gaps;
+        for (const Track& t : tracks) s += t.base;
+        return s;
+    };
+    // Maximise tracks towards their growth limits.
+    if (def(size)) {
+        for (int round = 0; round < 8; ++round) {
+            float free = size - base_total();
+            int growable = 0;
+            for (const Track& t : tracks) growable += (!t.is_flex() && t.growth > t.base);
+            if (free <= 0.0001f || growable == 0) break;
+            const float share = free / static_cast<float>(growable);
+            for (Track& t : tracks) {
+                if (!t.is_flex() && t.growth > t.base) t.base = std::min(t.growth, t.base + share);
+            }
+        }
+    } else if (kind == AvailableSpace::Kind::MaxContent) {
+        for (Track& t : tracks) {
+            if (!t.is_flex()) t.base = t.growth;
+        }
+    }
+    // Flexible tracks.
+    bool any_flex = false;
+    for (const Track& t : tracks) any_flex |= t.is_flex();
+    if (any_flex && def(size)) {
+        std::vector<bool> inflexible(tracks.size(), false);
+        float fr = 0;
+        for (int round = 0; round < 16; ++round) {
+            float leftover = size - gaps;
+            float factors = 0;
+            for (size_t i = 0; i < tracks.size(); ++i) {
+                if (tracks[i].is_flex() && !inflexible[i])
+                    factors += tracks[i].fn.max.value;
+                else
+                    leftover -= tracks[i].base;
+            }
+            fr = leftover / std::max(factors, 1.0f);
+            bool changed = false;
+            for (size_t i = 0; i < tracks.size(); ++i) {
+                if (tracks[i].is_flex() && !inflexible[i] &&
+                    tracks[i].base > fr * tracks[i].fn.max.value) {
+                    inflexible[i] = true;
+                    changed = true;
+                }
+            }
+            if (!changed) break;
+        }
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            if (tracks[i].is_flex() && !inflexible[i]) {
+                tracks[i].base = std::max(tracks[i].base, fr * tracks[i].fn.max.value);
+            }
+        }
+    } else if (any_flex && kind == AvailableSpace::Kind::MaxContent) {
+        float fr = 0;
+        for (const Track& t : tracks) {
+            if (t.is_flex())
+                fr = std::max(fr, t.fn.max.value > 1 ? t.base / t.fn.max.value : t.base);
+        }
+        for (const GridItem& it : items) {
+            if (!spans_flex(it)) continue;
+            float fixed = gap * static_cast<float>(span_len(it) - 1);
+            float factors = 0;
+            for (int i = start_of(it); i < start_of(it) + span_len(it); ++i) {
+                if (tracks[i].is_flex())
+                    factors += tracks[i].fn.max.value;
+                else
+                    fixed += tracks[i].base;
+            }
+            if (factors > 0) {
+                fr = std::max(fr, (it.max_content[axis] - fixed) / std::max(factors, 1.0f));
+            }
+        }
+        for (Track& t : tracks) {
+            if (t.is_flex()) t.base = std::max(t.base, fr * t.fn.max.value);
+        }
+    }
+    // Stretch auto tracks into what is left.
+    if (def(size) && stretch_auto) {
+        const float free = size - base_total();
+        int autos = 0;
+        for (const Track& t : tracks) autos += t.fn.max.kind == TrackKind::Auto;
+        if (free > 0 && autos > 0) {
+            for (Track& t : tracks) {
+                if (t.fn.max.kind == TrackKind::Auto) t.base += free / static_cast<float>(autos);
+            }
+        }
+    }
+}
+
+// Places the tracks along the axis as content alignment says.
+template <typename Align>
+void position_tracks(std::vector<Track>& tracks, float size, float gap, Align align) {
+    float total = gap * static_cast<float>(tracks.size() - 1);
+    for (const Track& t : tracks) total += t.base;
+    const float free = def(size) ? size - total : 0.0f;
+    const float n = static_cast<float>(tracks.size());
+    float start = 0, between = 0;
+    switch (align) {
+        case Align::End:
+        case Align::FlexEnd:
+            start = free;
+            break;
+        case Align::Center:
+            start = free / 2;
+            break;
+        case Align::SpaceBetween:
+            if (free > 0 && tracks.size() > 1) between = free / (n - 1);
+            break;
+        case Align::SpaceAround:
+            if (free > 0) {
+                between = free / n;
+                start = between / 2;
+            } else {
+                start = free / 2;
+            }
+            break;
+        case Align::SpaceEvenly:
+            if (free > 0) {
+                between = free / (n + 1);
+                start = between;
+            } else {
+                start = free / 2;
+            }
+            break;
+        default:
+            break;
+    }
+    float pos = start;
+    for (Track& t : tracks) {
+        t.pos = pos;
+        pos += t.base + gap + between;
+    }
+}
+
+float tracks_total(const std::vector<Track>& tracks, float gap) {
+    float total = gap * static_cast<float>(tracks.size() - 1);
+    for (const Track& t : tracks) total += t.base;
+    return total;
+}
+
+enum class SelfAlign { Start, End, Center, Stretch };
+
+}  // namespace
+
+Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
+                 Mode mode) {
+    (void)ah;  // rows are sized from their content or the known height
+    const Style& s = ctx.tree.nodes[node].style;
+    const Resolved r = resolve_container(ctx, s, known, parent, mode);
+    const Edges pb = r.pb;
+    if (mode != Mode::Perform && def(r.known.w) && def(r.known.h)) {
+        return {r.known.w, r.known.h, NONE};
+    }
+    Sz inner{def(r.known.w) ? r.known.w - pb.horizontal() : NONE,
+             def(r.known.h) ? r.known.h - pb.vertical() : NONE};
+    const Edges own_margin = ctx.edges(s.margin, parent.w);
+    const float col_gap = or_(ctx.resolve(s.column_gap, inner.w), 0.0f);
+    const float row_gap = or_(ctx.resolve(s.row_gap, inner.h), 0.0f);
+
+    std::vector<GridItem> items;
+    std::vector<const Style*> styles;
+    for (uint32_t child : ctx.tree.nodes[node].children) {
+        const Style& cs = ctx.tree.nodes[child].style;
+        if (cs.display == Display::None || cs.position_type == PositionType::Absolute) continue;
+        GridItem it;
+        it.node = child;
+        it.margin = ctx.edges(cs.margin, inner.w);
+        items.push_back(it);
+        styles.push_back(&cs);
+    }
+    int cols = static_cast<int>(s.grid_template_columns.size());
+    for (const Style* cs : styles) {
+        cols = std::max(cols, cs->grid_column.start > 0
+                                  ? cs->grid_column.start - 1 + cs->grid_column.span
+                                  : static_cast<int>(cs->grid_column.span));
+    }
+    cols = std::max(cols, 1);
+    place_items(items, styles, cols);
+    int rows = static_cast<int>(s.grid_template_rows.size());
+    for (const GridItem& it : items) rows = std::max(rows, it.row + it.row_span);
+    rows = std::max(rows, 1);
+
+    auto make_tracks = [](const std::vector<GridTrack>& tmpl, const std::vector<GridTrack>& autos,
+                          int count, float size) {
+        std::vector<Track> out(count);
+        const int n = static_cast<int>(tmpl.size());
+        for (int i = 0; i < count; ++i) {
+            GridTrack t =
+                i < n ? tmpl[i]
+                      : (autos.empty() ? GridTrack::auto_() : autos[(i - n) % autos.size()]);
+            out[i].fn = resolve_track(t, size);
+        }
+        return out;
+    };
+
+    // Column contributions: the items' min- and max-content widths.
+    for (size_t i = 0; i < items.size(); ++i) {
+        GridItem& it = items[i];
+        const Style& cs = *styles[i];
+        const Sz none{};
+        const float mw = it.margin.horizontal();
+        const float w_style = ctx.resolve(cs.width, NONE);
+        const float min_w = ctx.resolve(cs.min_width, NONE);
+        const float max_w = ctx.resolve(cs.max_width, NONE);
+        const Out mn = compute(ctx, it.node, none, none, AvailableSpace::min_content(),
+                               AvailableSpace::max_content(), Mode::ComputeSize);
+        const Out mx = compute(ctx, it.node, none, none, AvailableSpace::max_content(),
+                               AvailableSpace::max_content(), Mode::ComputeSize);
+        it.min_content[0] = mn.w + mw;
+        it.max_content[0] = mx.w + mw;
+        float mc = def(w_style)                            ? w_style
+                   : def(min_w)                            ? min_w
+                   : cs.overflow.x == OverflowAxis::Scroll ? 0.0f
+                                                           : mn.w;
+        mc = clamp_opt(mc, NONE, max_w);
+        it.min_contrib[0] = mc + mw;
+    }
+    const bool stretch_cols = s.justify_content == JustifyContent::Default ||
+                              s.justify_content == JustifyContent::Stretch;
+    const bool stretch_rows =
+        s.align_content == AlignContent::Default || s.align_content == AlignContent::Stretch;
+    std::vector<Track> col_tracks;
+    float inner_w = inner.w;
+    if (def(inner_w)) {
+        col_tracks = make_tracks(s.grid_template_columns, s.grid_auto_columns, cols, inner_w);
+        size_tracks(col_tracks, items, 0, inner_w, AvailableSpace::Kind::Definite, col_gap,
+                    stretch_cols);
+    } else {
+        auto sized = [&](AvailableSpace::Kind k) {
+            std::vector<Track> t =
+                make_tracks(s.grid_template_columns, s.grid_auto_columns, cols, NONE);
+            size_tracks(t, items, 0, NONE, k, col_gap, stretch_cols);
+            return t;
+        };
+        std::vector<Track> max_t = sized(AvailableSpace::Kind::MaxContent);
+        const float maxc = tracks_total(max_t, col_gap);
+        float w = maxc;
+        if (aw.kind == AvailableSpace::Kind::MinContent) {
+            w = tracks_total(sized(AvailableSpace::Kind::MinContent), col_gap);
+        } else if (aw.is_definite()) {
+            const float room = std::max(0.0f, aw.value - own_margin.horizontal() - pb.horizontal());
+            if (maxc > room) {
+                const float minc = tracks_total(sized(AvailableSpace::Kind::MinContent), col_gap);
+                w = std::max(minc, room);
+            }
+        }
+        w = std::max(clamp_opt(w + pb.horizontal(), r.min.w, r.max.w), pb.horizontal()) -
+            pb.horizontal();
+        inner_w = w;
+        if (w == maxc && aw.kind != AvailableSpace::Kind::MinContent) {
+            col_tracks = std::move(max_t);
+        } else {
+            col_tracks = make_tracks(s.grid_template_columns, s.grid_auto_columns, cols, inner_w);
+            size_tracks(col_tracks, items, 0, inner_w, AvailableSpace::Kind::Definite, col_gap,
+                        stretch_cols);
+        }
+    }
+    position_tracks(col_tracks, inner_w, col_gap, s.justify_content);
+
+    // Row contributions: heights at the width each item gets from its columns.
+    auto justify_of = [&](const Style& cs) {
+        JustifySelf j = cs.justify_self;
+        if (j == JustifySelf::Auto) {
+            switch (s.justify_items) {
+                case JustifyItems::Start:
+                    j = JustifySelf::Start;
+                    break;
+                case JustifyItems::End:
+                    j = JustifySelf::End;
+                    break;
+                case JustifyItems::Center:
+                    j = JustifySelf::Center;
+                    break;
+                case JustifyItems::Stretch:
+                    j = JustifySelf::Stretch;
+                    break;
+                default:
+                    j = JustifySelf::Stretch;
+                    break;
+            }
+        }
+        switch (j) {
+            case JustifySelf::End:
+                return SelfAlign::End;
+            case JustifySelf::Center:
+                return SelfAlign::Center;
+            case JustifySelf::Stretch:
+                return SelfAlign::Stretch;
+            default:
+                return SelfAlign::Start;
+        }
+    };
+    auto align_of = [&](const Style& cs) {
+        AlignSelf a = cs.align_self;
+        if (a == AlignSelf::Auto) {
+            a = s.align_items == AlignItems::Default
+                    ? (cs.aspect_ratio ? AlignSelf::Start : AlignSelf::Stretch)
+                    : static_cast<AlignSelf>(s.align_items);
+        }
+        switch (a) {
+            case AlignSelf::End:
+            case AlignSelf::FlexEnd:
+                return SelfAlign::End;
+            case AlignSelf::Center:
+                return SelfAlign::Center;
+            case AlignSelf::Stretch:
+                return SelfAlign::Stretch;
+            default:
+                return SelfAlign::Start;
+        }
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        GridItem& it = items[i];
+        const Style& cs = *styles[i];
+        const float area_w = span_size(col_tracks, it.col, it.col_span, col_gap);
+        const Sz area{area_w, NONE};
+        float w = ctx.resolve(cs.width, area_w);
+        if (!def(w) && justify_of(cs) == SelfAlign::Stretch) {
+            w = std::max(0.0f, area_w - it.margin.horizontal());
+        }
+        Sz k{w, NONE};
+        if (def(w)) {
+            w = clamp_opt(w, ctx.resolve(cs.min_width, area_w), ctx.resolve(cs.max_width, area_w));
+            k.w = w;
+        }
+        const Out o = compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
+                              AvailableSpace::max_content(), Mode::ComputeSize);
+        it.width = o.w;
+        const float mh = it.margin.vertical();
+        it.min_content[1] = o.h + mh;
+        it.max_content[1] = o.h + mh;
+        const float h_style = ctx.resolve(cs.height, NONE);
+        const float min_h = ctx.resolve(cs.min_height, NONE);
+        float mc = def(h_style)                            ? h_style
+                   : def(min_h)                            ? min_h
+                   : cs.overflow.y == OverflowAxis::Scroll ? 0.0f
+                                                           : o.h;
+        it.min_contrib[1] = mc + mh;
+    }
+    std::vector<Track> row_tracks =
+        make_tracks(s.grid_template_rows, s.grid_auto_rows, rows, inner.h);
+    size_tracks(row_tracks, items, 1, inner.h, AvailableSpace::Kind::MaxContent, row_gap,
+                stretch_rows);
+    float inner_h = inner.h;
+    if (!def(inner_h)) {
+        const float h = tracks_total(row_tracks, row_gap);
+        inner_h =
+            std::max(clamp_opt(h + pb.vertical(), r.min.h, r.max.h), pb.vertical()) - pb.vertical();
+        if (inner_h != h) {
+            row_tracks = make_tracks(s.grid_template_rows, s.grid_auto_rows, rows, inner_h);
+            size_tracks(row_tracks, items, 1, inner_h, AvailableSpace::Kind::Definite, row_gap,
+                        stretch_rows);
+        }
+    }
+    position_tracks(row_tracks, inner_h, row_gap, s.align_content);
+
+    Out out{or_(r.known.w, inner_w + pb.horizontal()), or_(r.known.h, inner_h + pb.vertical()),
+            NONE};
+    if (mode != Mode::Perform) return out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const GridItem& it = items[i];
+        const Style& cs = *styles[i];
+        const float ax = col_tracks[it.col].pos;
+        const float ay = row_tracks[it.row].pos;
+        const float area_w = span_size(col_tracks, it.col, it.col_span, col_gap);
+        const float area_h = span_size(row_tracks, it.row, it.row_span, row_gap);
+        const Sz area{area_w, area_h};
+        const SelfAlign ja = justify_of(cs);
+        const SelfAlign aa = align_of(cs);
+        const Sz st = ctx.size(cs, area);
+        const Sz mn = ctx.min_size(cs, area);
+        const Sz mx = ctx.max_size(cs, area);
+        Sz k = st;
+        if (!def(k.w) && ja == SelfAlign::Stretch) k.w = area_w - it.margin.horizontal();
+        if (!def(k.h) && aa == SelfAlign::Stretch && !(cs.aspect_ratio && def(k.w) && !def(st.w))) {
+            k.h = area_h - it.margin.vertical();
+        }
+        k.w = clamp_opt(k.w, mn.w, mx.w);
+        k.h = clamp_opt(k.h, mn.h, mx.h);
+        const Out o = compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
+                              AvailableSpace::definite(area_h), Mode::Perform);
+        auto offset = [](SelfAlign a, float free) {
+            switch (a) {
+                case SelfAlign::End:
+                    return free;
+                case SelfAlign::Center:
+                    return free / 2;
+                default:
+                    return 0.0f;
+            }
+        };
+        NodeLayout& cl = ctx.tree.nodes[it.node].layout;
+        cl.x = pb.l + ax + it.margin.l + offset(ja, area_w - o.w - it.margin.horizontal());
+        cl.y = pb.t + ay + it.margin.t + offset(aa, area_h - o.h - it.margin.vertical());
+    }
+    return out;
+}
+
+}  // namespace engine::ui::detail

@@ -1,0 +1,144 @@
+// Shared pieces of the layout passes: the pass context, length resolution and the
+// recursive entry point that flexbox and grid call for their children.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/layout.hpp"
+
+namespace engine::ui::detail {
+
+inline constexpr float NONE = std::numeric_limits<float>::quiet_NaN();
+inline constexpr float INF = std::numeric_limits<float>::infinity();
+
+[[nodiscard]] inline bool def(float v) {
+    return !std::isnan(v);
+}
+[[nodiscard]] inline float or_(float v, float fallback) {
+    return def(v) ? v : fallback;
+}
+// clamp with optional bounds; max applies first, min wins, as CSS resolves conflicts.
+[[nodiscard]] inline float clamp_opt(float v, float lo, float hi) {
+    if (!def(v)) return v;
+    if (def(hi)) v = std::min(v, hi);
+    if (def(lo)) v = std::max(v, lo);
+    return v;
+}
+
+struct Sz {
+    float w = NONE;
+    float h = NONE;
+    [[nodiscard]] float main(bool row) const { return row ? w : h; }
+    [[nodiscard]] float cross(bool row) const { return row ? h : w; }
+    void set_main(bool row, float v) { (row ? w : h) = v; }
+    void set_cross(bool row, float v) { (row ? h : w) = v; }
+};
+
+// Four resolved edges: left, right, top, bottom.
+struct Edges {
+    float l = 0, r = 0, t = 0, b = 0;
+    [[nodiscard]] float horizontal() const { return l + r; }
+    [[nodiscard]] float vertical() const { return t + b; }
+    [[nodiscard]] float main_sum(bool row) const { return row ? l + r : t + b; }
+    [[nodiscard]] float cross_sum(bool row) const { return row ? t + b : l + r; }
+    [[nodiscard]] float main_start(bool row) const { return row ? l : t; }
+    [[nodiscard]] float main_end(bool row) const { return row ? r : b; }
+    [[nodiscard]] float cross_start(bool row) const { return row ? t : l; }
+    [[nodiscard]] float cross_end(bool row) const { return row ? b : r; }
+};
+
+struct Out {
+    float w = 0;
+    float h = 0;
+    float baseline = NONE;  // first baseline from the border-box top
+};
+
+// ContentSize sizes a node from its content alone, ignoring its own width, height,
+// minimum and maximum (for flex base sizes and automatic minimum sizes).
+enum class Mode : uint8_t { ComputeSize, ContentSize, Perform };
+
+struct Ctx {
+    LayoutTree& tree;
+    const MeasureFn& measure;
+    float vw;
+    float vh;
+
+    [[nodiscard]] float resolve(Val v, float parent) const {
+        switch (v.kind) {
+            case ValKind::Auto:
+                return NONE;
+            case ValKind::Px:
+                return v.value;
+            case ValKind::Percent:
+                return def(parent) ? parent * v.value / 100.0f : NONE;
+            case ValKind::Vw:
+                return vw * v.value / 100.0f;
+            case ValKind::Vh:
+                return vh * v.value / 100.0f;
+        }
+        return NONE;
+    }
+    // Padding and borders: percentages of the containing block's width, never auto.
+    [[nodiscard]] Edges edges(const UiRect& r, float parent_w) const {
+        return {or_(resolve(r.left, parent_w), 0.0f), or_(resolve(r.right, parent_w), 0.0f),
+                or_(resolve(r.top, parent_w), 0.0f), or_(resolve(r.bottom, parent_w), 0.0f)};
+    }
+    [[nodiscard]] Edges padding_border(const Style& s, float parent_w) const {
+        Edges p = edges(s.padding, parent_w);
+        Edges b = edges(s.border, parent_w);
+        return {std::max(p.l, 0.f) + std::max(b.l, 0.f), std::max(p.r, 0.f) + std::max(b.r, 0.f),
+                std::max(p.t, 0.f) + std::max(b.t, 0.f), std::max(p.b, 0.f) + std::max(b.b, 0.f)};
+    }
+    [[nodiscard]] Sz size(const Style& s, Sz parent) const {
+        Sz out{resolve(s.width, parent.w), resolve(s.height, parent.h)};
+        if (s.aspect_ratio && *s.aspect_ratio > 0) {
+            if (def(out.w) && !def(out.h))
+                out.h = out.w / *s.aspect_ratio;
+            else if (def(out.h) && !def(out.w))
+                out.w = out.h * *s.aspect_ratio;
+        }
+        return out;
+    }
+    [[nodiscard]] Sz min_size(const Style& s, Sz parent) const {
+        return {resolve(s.min_width, parent.w), resolve(s.min_height, parent.h)};
+    }
+    [[nodiscard]] Sz max_size(const Style& s, Sz parent) const {
+        return {resolve(s.max_width, parent.w), resolve(s.max_height, parent.h)};
+    }
+};
+
+// Sizes (and in Perform mode lays out) a node. `known` holds sizes fixed by the parent,
+// `parent` the containing block for percentages, `aw`/`ah` the room for the margin box.
+Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
+            Mode mode);
+
+Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
+                 Mode mode);
+Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
+                 Mode mode);
+
+// Places the absolutely positioned children of a laid-out container against its
+// padding box; `align_static` says how a child without insets is aligned (flex).
+void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height, bool is_flex);
+// Records the extent of a laid-out container's children for scrolling.
+void record_content_size(Ctx& ctx, uint32_t node);
+// Zeroes a hidden (display: none) subtree.
+void hide_subtree(Ctx& ctx, uint32_t node);
+
+[[nodiscard]] inline AvailableSpace shrink(AvailableSpace a, float by) {
+    if (a.is_definite()) a.value = std::max(0.0f, a.value - by);
+    return a;
+}
+
+// The size a container's style asks for, folded into what the parent fixed.
+struct Resolved {
+    Sz known;
+    Sz min;
+    Sz max;
+    Edges pb;
+};
+[[nodiscard]] Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent,
+                                         Mode mode);
+
+}  // namespace engine::ui::detail

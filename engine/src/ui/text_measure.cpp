@@ -1,0 +1,37 @@
+// Text leaves: shrink-to-fit width, then as many lines as wrapping at that width gives.
+#include "engine/ui/text_measure.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::ui {
+
+MeasureResult measure_text_box(std::string_view text, LineBreak mode,
+                               const TextStyleMetrics& metrics, const TextWidthFn& width,
+                               float known_width, AvailableSpace available_width) {
+    float box_w = known_width;
+    if (std::isnan(box_w)) {
+        const float maxc = max_content_width(text, width);
+        if (available_width.kind == AvailableSpace::Kind::MaxContent) {
+            box_w = maxc;
+        } else {
+            const float minc = min_content_width(text, mode, width);
+            box_w = available_width.kind == AvailableSpace::Kind::MinContent
+                        ? minc
+                        : std::min(maxc, std::max(minc, available_width.value));
+        }
+    }
+    const size_t lines = break_lines(text, box_w, mode, width).size();
+    MeasureResult r;
+    r.width = box_w;
+    r.height = static_cast<float>(lines) * metrics.line_height;
+    // Browsers round the font's ascent and descent to whole pixels and floor the leading
+    // above the text; doing the same keeps baselines where theirs are.
+    const float ascent = std::round(metrics.ascent);
+    const float descent = std::round(metrics.descent);
+    const float half_leading = std::floor((metrics.line_height - (ascent + descent)) / 2);
+    r.first_baseline = half_leading + ascent;
+    return r;
+}
+
+}  // namespace engine::ui
