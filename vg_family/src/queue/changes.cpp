@@ -1,0 +1,205 @@
+#include "vg_family/queue/changes.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "vg_family/log.hpp"
+
+namespace vg_family::queue {
+
+namespace {
+
+// A score without a time counts as later than every time.
+int64_t time_key(const PendingScore& s) { return s.played_at.value_or(std::numeric_limits<int64_t>::max()); }
+
+// Index of the oldest score of a key, the first in the list among equal times.
+std::size_t oldest_of(const std::vector<PendingScore>& scores, int64_t person_id) {
+    std::size_t best = scores.size();
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (scores[i].person_id != person_id) continue;
+        if (best == scores.size() || time_key(scores[i]) < time_key(scores[best])) best = i;
+    }
+    return best;
+}
+
+std::vector<PendingScore>::iterator find_id(std::vector<PendingScore>& scores, std::string_view id) {
+    return std::find_if(scores.begin(), scores.end(), [id](const PendingScore& s) { return s.id == id; });
+}
+
+// The locked read-modify-write cycle; `apply` changes the list it is given.
+template <typename Apply>
+auto run_cycle(ScoreQueue& queue, Apply&& apply) {
+    using R = decltype(apply(queue.scores));
+    const auto lock = lock_queue_file(queue);
+    auto loaded = load_queue_file(queue);
+    bool refused = false;
+    if (!loaded) {
+        push_sync_log(fmt::format("{} unreadable: {}", queue.path.string(), loaded.error()));
+        refused = true;
+    } else if (loaded->report.newer) {
+        push_sync_log(vg_core::newer_version_message(queue.path, *loaded->report.newer));
+        refused = true;
+    }
+    if (refused) {
+        R result = apply(queue.scores);
+        queue.unsaved = queue.scores;
+        return std::pair<R, vg::Status>{std::move(result), vg::error(std::string(KEPT_IN_MEMORY))};
+    }
+
+    std::vector<PendingScore> merged = std::move(loaded->scores);
+    std::unordered_set<std::string> file_ids;
+    for (const PendingScore& s : merged) file_ids.insert(s.id);
+    std::unordered_set<std::string> merged_ids = file_ids;
+    std::vector<PendingScore> carried = std::move(queue.unsaved);
+    queue.unsaved.clear();
+    for (PendingScore& s : carried) {
+        if (merged_ids.insert(s.id).second) merged.push_back(std::move(s));
+    }
+    if (!queue.settled.empty()) {
+        std::erase_if(merged, [&queue](const PendingScore& s) { return queue.settled.count(s.id) > 0; });
+    }
+
+    R result = apply(merged);
+    vg::Status written = write_queue_file(queue, merged);
+    if (!written) {
+        for (const PendingScore& s : merged) {
+            if (!file_ids.count(s.id)) queue.unsaved.push_back(s);
+        }
+    }
+    queue.scores = std::move(merged);
+    return std::pair<R, vg::Status>{std::move(result), std::move(written)};
+}
+
+struct Nothing {};
+
+}  // namespace
+
+std::vector<PendingScore> add_with_caps(std::vector<PendingScore>& scores, PendingScore score) {
+    std::vector<PendingScore> dropped;
+    if (find_id(scores, score.id) != scores.end()) return dropped;
+    const int64_t person = score.person_id;
+    scores.push_back(std::move(score));
+    if (person != 0) {
+        const auto count = std::count_if(scores.begin(), scores.end(),
+                                         [person](const PendingScore& s) { return s.person_id == person; });
+        if (static_cast<std::size_t>(count) > MAX_SCORES_PER_PERSON) {
+            const std::size_t oldest = oldest_of(scores, person);
+            dropped.push_back(std::move(scores[oldest]));
+            scores.erase(scores.begin() + static_cast<std::ptrdiff_t>(oldest));
+        }
+    }
+    while (scores.size() > MAX_SCORES) {
+        std::map<int64_t, std::size_t> counts;  // ordered, so ties go to the smaller id
+        for (const PendingScore& s : scores) ++counts[s.person_id];
+        int64_t key = 0;
+        std::size_t most = 0;
+        for (const auto& [pid, n] : counts) {
+            if (n > most) {
+                most = n;
+                key = pid;
+            }
+        }
+        const std::size_t oldest = oldest_of(scores, key);
+        dropped.push_back(std::move(scores[oldest]));
+        scores.erase(scores.begin() + static_cast<std::ptrdiff_t>(oldest));
+    }
+    return dropped;
+}
+
+std::vector<std::string> assign_unclaimed(std::vector<PendingScore>& scores, int64_t person_id) {
+    std::vector<std::string> ids;
+    for (PendingScore& s : scores) {
+        if (s.person_id != 0 || std::find(s.not_mine.begin(), s.not_mine.end(), person_id) != s.not_mine.end()) {
+            continue;
+        }
+        s.person_id = person_id;
+        s.not_mine.clear();
+        ids.push_back(s.id);
+    }
+    return ids;
+}
+
+AddOutcome queue_add_locked(ScoreQueue& queue, PendingScore score) {
+    auto [dropped, written] = run_cycle(queue, [&score](std::vector<PendingScore>& list) {
+        return add_with_caps(list, std::move(score));
+    });
+    return {std::move(dropped), std::move(written)};
+}
+
+ClaimOutcome queue_claim_locked(ScoreQueue& queue, int64_t person_id) {
+    if (person_id == 0) return {};
+    auto [ids, written] = run_cycle(
+        queue, [person_id](std::vector<PendingScore>& list) { return assign_unclaimed(list, person_id); });
+    return {std::move(ids), std::move(written)};
+}
+
+NotMineOutcome queue_not_mine_locked(ScoreQueue& queue, int64_t person_id) {
+    if (person_id == 0) return {};
+    auto [count, written] = run_cycle(queue, [person_id](std::vector<PendingScore>& list) {
+        uint64_t n = 0;
+        for (PendingScore& s : list) {
+            if (s.person_id != 0 ||
+                std::find(s.not_mine.begin(), s.not_mine.end(), person_id) != s.not_mine.end()) {
+                continue;
+            }
+            s.not_mine.push_back(person_id);
+            ++n;
+        }
+        return n;
+    });
+    return {count, std::move(written)};
+}
+
+vg::Status queue_record_try_locked(ScoreQueue& queue, std::string_view id, int64_t now_ms) {
+    return run_cycle(queue, [id, now_ms](std::vector<PendingScore>& list) {
+               if (auto it = find_id(list, id); it != list.end()) {
+                   if (it->tries < std::numeric_limits<uint32_t>::max()) ++it->tries;
+                   it->last_try = now_ms;
+               }
+               return Nothing{};
+           })
+        .second;
+}
+
+vg::Status queue_remove_locked(ScoreQueue& queue, std::string_view id) {
+    return run_cycle(queue, [id](std::vector<PendingScore>& list) {
+               std::erase_if(list, [id](const PendingScore& s) { return s.id == id; });
+               return Nothing{};
+           })
+        .second;
+}
+
+vg::Status queue_drop_played_at(ScoreQueue& queue, std::string_view id) {
+    return run_cycle(queue, [id](std::vector<PendingScore>& list) {
+               if (auto it = find_id(list, id); it != list.end()) it->played_at.reset();
+               return Nothing{};
+           })
+        .second;
+}
+
+vg::Status remove_sent_score(ScoreQueue& queue, std::string_view id) {
+    queue.settled.insert(std::string(id));
+    vg::Status written = queue_remove_locked(queue, id);
+    if (!written) push_sync_log(fmt::format("queue write after sending {}: {}", id, written.error()));
+    return written;
+}
+
+const PendingScore* first_score_of_person(const ScoreQueue& queue, int64_t person_id) {
+    if (person_id == 0) return nullptr;
+    const PendingScore* best = nullptr;
+    auto order = [](const PendingScore& s) {
+        const bool backed_off = s.tries >= TRIES_BEFORE_BACKING_OFF;
+        return std::tuple(backed_off, backed_off ? s.last_try : 0, time_key(s));
+    };
+    for (const PendingScore& s : queue.scores) {
+        if (s.person_id != person_id || queue.settled.count(s.id)) continue;
+        if (!best || order(s) < order(*best)) best = &s;
+    }
+    return best;
+}
+
+}  // namespace vg_family::queue

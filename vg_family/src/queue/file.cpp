@@ -1,0 +1,143 @@
+#include "vg_family/queue/file.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "vg_core/json/read.hpp"
+#include "vg_family/log.hpp"
+
+namespace vg_family::queue {
+
+namespace fs = std::filesystem;
+namespace json = vg_core::json;
+
+namespace {
+
+// Deep enough for any detail a game hands over; deeper files count as damaged.
+constexpr std::size_t QUEUE_MAX_DEPTH = json::GAMES_MAX_DEPTH;
+
+// The whole file as one queue::File, or nothing when any part of it is not right.
+std::optional<std::vector<PendingScore>> read_strict(std::string_view bytes) {
+    auto parsed = json::parse(bytes, {QUEUE_MAX_DEPTH, json::Repeats::Refuse});
+    if (!parsed) return std::nullopt;
+    const json::Object* file = parsed->if_object();
+    if (!file) return std::nullopt;
+    const json::Value* version = file->find("version");
+    const json::Value* scores = file->find("scores");
+    if (!version || !version->as_u64() || !scores || !scores->is_array()) return std::nullopt;
+    std::vector<PendingScore> out;
+    for (const json::Value& entry : scores->array()) {
+        auto score = pending_score_from_json(entry);
+        if (!score) return std::nullopt;
+        out.push_back(std::move(*score));
+    }
+    return out;
+}
+
+// Whatever entries can still be read, and how many could not.
+std::vector<PendingScore> read_lenient(std::string_view bytes, uint64_t& skipped) {
+    std::vector<PendingScore> out;
+    auto parsed = json::parse(bytes, {QUEUE_MAX_DEPTH, json::Repeats::LastWins});
+    if (!parsed) return out;
+    const json::Array* entries = parsed->if_array();
+    if (const json::Object* file = parsed->if_object()) {
+        const json::Value* scores = file->find("scores");
+        entries = scores ? scores->if_array() : nullptr;
+    }
+    if (!entries) return out;
+    for (const json::Value& entry : *entries) {
+        auto score = pending_score_from_json(entry);
+        if (!score || score->id.empty()) {
+            ++skipped;
+            continue;
+        }
+        out.push_back(std::move(*score));
+    }
+    return out;
+}
+
+void keep_first_of_each_id(std::vector<PendingScore>& scores) {
+    std::unordered_set<std::string> seen;
+    std::erase_if(scores, [&seen](const PendingScore& s) { return !seen.insert(s.id).second; });
+}
+
+}  // namespace
+
+vg::Result<std::string> render_queue_file(const std::vector<PendingScore>& scores) {
+    std::string out = fmt::format("{{\"version\":{},\"scores\":[", QUEUE_FILE_VERSION);
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (i > 0) out += ',';
+        if (!append_pending_score(out, scores[i])) {
+            return vg::error(fmt::format("score {} holds text that is not UTF-8", i));
+        }
+    }
+    out += "]}";
+    return out;
+}
+
+std::optional<vg_core::StoreLock> lock_queue_file(const ScoreQueue& queue) {
+    errno = 0;
+    auto lock = vg_core::lock_store_file(queue.path);
+    if (!lock) {
+        const int err = errno;
+        push_sync_log(fmt::format("score file lock {}: {}", vg_core::path_with_suffix(queue.path, ".lock").string(),
+                                  err ? std::strerror(err) : "the lock could not be taken"));
+    }
+    return lock;
+}
+
+vg::Result<LoadedQueue> load_queue_file(const ScoreQueue& queue) {
+    auto read = vg_core::read_whole_file(queue.path);
+    if (!read) return vg::error(read.error());
+    if (!read->has_value()) return LoadedQueue{};
+    const std::string& bytes = **read;
+
+    if (const auto stored = vg_core::stored_version_is_newer(bytes, QUEUE_FILE_VERSION, QUEUE_MAX_DEPTH);
+        stored.newer) {
+        return LoadedQueue{QueueLoadReport{stored.version, 0, false}, {}};
+    }
+    LoadedQueue loaded;
+    if (auto strict = read_strict(bytes)) {
+        loaded.scores = std::move(*strict);
+    } else {
+        loaded.scores = read_lenient(bytes, loaded.report.skipped);
+        auto copy = vg_core::keep_bad_copy(queue.path, bytes, queue.clock);
+        if (!copy) return vg::error(copy.error());
+        loaded.report.backed_up = true;
+    }
+    keep_first_of_each_id(loaded.scores);
+    return loaded;
+}
+
+vg::Status write_queue_file(const ScoreQueue& queue, const std::vector<PendingScore>& scores) {
+    auto bytes = render_queue_file(scores);
+    if (!bytes) return vg::error(bytes.error());
+    return vg_core::write_atomic(queue.path, *bytes);
+}
+
+vg::Result<OpenedQueue> open_score_queue(const fs::path& path, vg::WallClock clock) {
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) return vg::error(fmt::format("{}: {}", path.parent_path().string(), ec.message()));
+    }
+    OpenedQueue opened;
+    opened.queue.path = path;
+    opened.queue.clock = std::move(clock);
+    const auto lock = lock_queue_file(opened.queue);
+    auto loaded = load_queue_file(opened.queue);
+    if (!loaded) return vg::error(loaded.error());
+    opened.queue.scores = std::move(loaded->scores);
+    opened.report = loaded->report;
+    if (opened.report.backed_up && !opened.report.newer) {
+        if (auto written = write_queue_file(opened.queue, opened.queue.scores); !written) {
+            return vg::error(written.error());
+        }
+    }
+    return opened;
+}
+
+}  // namespace vg_family::queue
