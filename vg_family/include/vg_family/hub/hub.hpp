@@ -77,6 +77,8 @@ public:
     // The host name of the base address, without scheme, port or path: what the
     // player's messages call the server.
     [[nodiscard]] std::string host_name() const;
+    // From now on a running exchange gives up as soon as the flag is true.
+    void set_cancel_flag(std::shared_ptr<std::atomic<bool>> flag) { options_.cancel = std::move(flag); }
 
     // One POST of a JSON text: the status and body, or Offline. Nothing is sent when
     // the address is not https or the token cannot go into a header.
