@@ -3,7 +3,6 @@
 // a clear are a few word operations.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "vg_core/blockdrop/shapes.hpp"
@@ -39,16 +38,17 @@ inline constexpr Bits ALL = (Bits{1} << CELLS) - 1;
 
 // The cells of every full row and column.
 [[nodiscard]] inline Bits full_lines(Bits board) {
-    Bits lines = 0;
-    for (uint32_t r = 0; r < ROWS; ++r) {
-        const Bits row = ROW_MASK << (r * COLS);
-        if ((board & row) == row) lines |= row;
-    }
-    for (uint32_t c = 0; c < COLS; ++c) {
-        const Bits col = COL_MASK << c;
-        if ((board & col) == col) lines |= col;
-    }
-    return lines;
+    // Bit r * 8 survives when all eight bits of row r are set.
+    Bits rows = board & (board >> 1);
+    rows &= rows >> 2;
+    rows &= rows >> 4;
+    rows &= COL_MASK;
+    // Bit c survives when column c is set in all seven rows.
+    Bits cols = board;
+    for (uint32_t r = 1; r < ROWS; ++r) cols &= board >> (r * COLS);
+    cols &= ROW_MASK;
+    // Spreading a single bit per line over its line cannot carry into another line.
+    return (rows * ROW_MASK) | (cols * COL_MASK);
 }
 
 // The anchor must fit.
@@ -64,8 +64,26 @@ inline constexpr Bits ALL = (Bits{1} << CELLS) - 1;
     return (full_lines(board | piece) & piece) != 0;
 }
 
+// Filled cells of each row, one count per byte (byte r for row r). Plain word
+// arithmetic: the portable build has no population-count instruction, and the library
+// call for it dominated the planned-deal search.
+[[nodiscard]] inline Bits row_counts(Bits board) {
+    Bits x = board - ((board >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    return (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+}
+
+[[nodiscard]] inline uint32_t byte_sum(Bits per_byte) {
+    return static_cast<uint32_t>((per_byte * 0x0101010101010101ull) >> 56);
+}
+
 [[nodiscard]] inline uint32_t filled(Bits board) {
-    return static_cast<uint32_t>(std::popcount(board));
+    return byte_sum(row_counts(board));
+}
+
+// Filled cells of column c.
+[[nodiscard]] inline uint32_t col_count(Bits board, uint32_t c) {
+    return byte_sum((board >> c) & COL_MASK);
 }
 
 }  // namespace vg_core::blockdrop::bits

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "blockdrop/bits.hpp"
 #include "vg_core/blockdrop/board.hpp"
@@ -20,30 +21,33 @@ const std::vector<const Shape*>& shape_refs() {
     return refs;
 }
 
+// Walking the filled cells in reading order, a cell takes its column when the column
+// has fewer empty cells than its row, else its row; each column and each row adds its
+// empty count the first time it is taken. Worked a row at a time: within a row the
+// cells that take their column are those whose column is emptier than the row.
 uint32_t fill_cost_bits(Bits board) {
-    std::array<uint32_t, ROWS> row_empty{};
     std::array<uint32_t, COLS> col_empty{};
-    for (uint32_t r = 0; r < ROWS; ++r)
-        row_empty[r] = COLS - bits::filled(board & (bits::ROW_MASK << (r * COLS)));
-    for (uint32_t c = 0; c < COLS; ++c)
-        col_empty[c] = ROWS - bits::filled(board & (bits::COL_MASK << c));
-
+    // emptier_than[k]: the columns with fewer than k empty cells.
+    std::array<uint32_t, COLS + 1> emptier_than{};
+    std::array<uint32_t, ROWS + 1> with_empty{};  // columns by their empty count
+    for (uint32_t c = 0; c < COLS; ++c) {
+        col_empty[c] = ROWS - bits::col_count(board, c);
+        with_empty[col_empty[c]] |= 1u << c;
+    }
+    for (uint32_t k = 1; k <= COLS; ++k)
+        emptier_than[k] = emptier_than[k - 1] | (k - 1 <= ROWS ? with_empty[k - 1] : 0);
+    const Bits counts = bits::row_counts(board);
     uint32_t cost = 0;
-    std::array<bool, COLS> col_chosen{};
+    uint32_t cols_taken = 0;
     for (uint32_t r = 0; r < ROWS; ++r) {
-        bool row_chosen = false;
-        for (uint32_t c = 0; c < COLS; ++c) {
-            if ((board >> (r * COLS + c) & 1) == 0) continue;
-            if (col_empty[c] < row_empty[r]) {
-                if (!col_chosen[c]) {
-                    col_chosen[c] = true;
-                    cost += col_empty[c];
-                }
-            } else if (!row_chosen) {
-                row_chosen = true;
-                cost += row_empty[r];
-            }
-        }
+        const auto cells = static_cast<uint32_t>((board >> (r * COLS)) & bits::ROW_MASK);
+        if (cells == 0) continue;
+        const uint32_t row_empty = COLS - static_cast<uint32_t>((counts >> (r * COLS)) & 0xFF);
+        const uint32_t to_columns = cells & emptier_than[row_empty];
+        for (uint32_t fresh = to_columns & ~cols_taken; fresh != 0; fresh &= fresh - 1)
+            cost += col_empty[static_cast<uint32_t>(std::countr_zero(fresh))];
+        cols_taken |= to_columns;
+        if ((cells & ~to_columns) != 0) cost += row_empty;
     }
     return cost;
 }
@@ -61,15 +65,37 @@ std::optional<Plan> search_perfect_bits(Bits board, uint32_t depth, bool flag, i
     const std::vector<const Shape*> order = shuffle_copy(shape_refs(), rng);
 
     if (depth >= 2) {
+        // Every anchor checks the budget before anything else, so once it is used up the
+        // next anchor fails; anchors off the board change nothing else and are skipped.
+        if (budget <= 0) return std::nullopt;
+        const Bits counts = bits::row_counts(board);
+        std::array<uint32_t, ROWS> row_empty{};
+        std::array<uint32_t, COLS> col_empty{};
+        for (uint32_t r = 0; r < ROWS; ++r)
+            row_empty[r] = COLS - static_cast<uint32_t>((counts >> (r * COLS)) & 0xFF);
+        for (uint32_t c = 0; c < COLS; ++c) col_empty[c] = ROWS - bits::col_count(board, c);
         for (const Shape* shape : order) {
-            for (uint32_t r = 0; r < ROWS; ++r) {
-                for (uint32_t c = 0; c < COLS; ++c) {
-                    if (budget <= 0) return std::nullopt;
-                    if (!bits::fits(board, *shape, r, c) ||
-                        !bits::completes_line(board, *shape, r, c))
-                        continue;
+            // A line the shape can complete has no more empty cells than the shape has
+            // cells across it; anchors whose rows and columns hold no such line are passed.
+            uint32_t near_rows = 0, near_cols = 0;
+            for (uint32_t r = 0; r < ROWS; ++r)
+                if (row_empty[r] <= shape->width) near_rows |= 1u << r;
+            for (uint32_t c = 0; c < COLS; ++c)
+                if (col_empty[c] <= shape->height) near_cols |= 1u << c;
+            const uint32_t row_band = (1u << shape->height) - 1;
+            const uint32_t col_band = (1u << shape->width) - 1;
+            for (uint32_t r = 0; r + shape->height <= ROWS; ++r) {
+                const bool rows_near = ((near_rows >> r) & row_band) != 0;
+                for (uint32_t c = 0; c + shape->width <= COLS; ++c) {
+                    if (!rows_near && ((near_cols >> c) & col_band) == 0) continue;
+                    if (!bits::fits(board, *shape, r, c)) continue;
+                    const Bits piece = shape->mask << (r * COLS + c);
+                    const Bits filled = board | piece;
+                    const Bits lines = bits::full_lines(filled);
+                    if ((lines & piece) == 0) continue;  // completes no line
                     budget -= 1;
-                    if (bits::place_and_clear(board, *shape, r, c) == 0) return Plan{{shape}, flag};
+                    if ((filled & ~lines) == 0) return Plan{{shape}, flag};
+                    if (budget <= 0) return std::nullopt;
                 }
             }
         }
@@ -78,6 +104,7 @@ std::optional<Plan> search_perfect_bits(Bits board, uint32_t depth, bool flag, i
 
     const uint32_t cost_limit = depth == 0 ? 18 : 9;
     std::vector<Candidate> candidates;
+    candidates.reserve(512);
     for (const Shape* shape : order) {
         for (uint32_t r = 0; r < ROWS; ++r) {
             for (uint32_t c = 0; c < COLS; ++c) {
