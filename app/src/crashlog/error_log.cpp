@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/app/log.hpp"
 #include "vg_base/private_temp.hpp"
 #include "vg_base/saturating.hpp"
 
@@ -94,8 +95,12 @@ void log_app_error(std::string_view kind, std::string_view name, std::string_vie
     if (count == 5) {
         text += fmt::format(" (the first 5 from `{}` are logged; no more this run)", name);
     }
-    fmt::print(stderr, "ERROR vorrel_games::crashlog: {}\n", text);  // SHELL-TODO engine log
+    engine::log::error("vorrel_games::crashlog", "{}", text);
     append_error_log(text);
+}
+
+void log_app_error(const engine::EngineError& error) {
+    log_app_error(engine::kind_name(error.kind), error.name, error.message);
 }
 
 }  // namespace vorrel_games::crashlog

@@ -8,6 +8,7 @@
 
 #include "test_env.hpp"
 #include "vg_base/thread_name.hpp"
+#include "engine/app/log.hpp"
 #include "vorrel_games/crashlog/error_log.hpp"
 
 using namespace vorrel_games::crashlog;
@@ -111,4 +112,30 @@ TEST(CrashHook, writes_the_crash_line_then_calls_the_previous_hook) {
     EXPECT_NE(text.find("CRASH on thread family-sync at "), std::string::npos) << text;
     EXPECT_EQ(previous_saw, "named");
     EXPECT_EQ(crash_text({"a.cpp", 3, "main", "m"}), "CRASH on thread main at a.cpp:3: m");
+}
+
+TEST(CrashHook, a_panic_on_the_main_thread_writes_its_line_before_the_process_stops) {
+    EXPECT_DEATH(
+        {
+            vg::mark_main_thread();
+            install_crash_hook();
+            VG_PANIC("main broke {}", 7);
+        },
+        "main broke 7");
+    const std::string text = read_all(error_log_path());
+    EXPECT_NE(text.find("CRASH on thread main at "), std::string::npos) << text;
+    EXPECT_NE(text.find(": main broke 7\n"), std::string::npos) << text;
+}
+
+TEST(ErrorLog, engine_errors_carry_their_kind_word_and_reach_the_engine_log) {
+    engine::LogCapture capture;
+    log_app_error(engine::EngineError{engine::ErrorKind::RunCondition, "current_game_is",
+                                      "Resource does not exist"});
+    const std::string line = "error in run condition `current_game_is`: Resource does not exist";
+    EXPECT_NE(read_all(error_log_path()).find(line), std::string::npos);
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, engine::LogLevel::Error);
+    EXPECT_EQ(records[0].target, "vorrel_games::crashlog");
+    EXPECT_EQ(records[0].message, line);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ecs/error.hpp"
 #include "vg_base/clock.hpp"
 #include "vg_base/panic.hpp"
 
@@ -37,5 +38,7 @@ void install_crash_hook();
 // The application's error handler: logs the first five errors of each item name in
 // this run, the fifth with a closing remark, and drops the rest.
 void log_app_error(std::string_view kind, std::string_view name, std::string_view error);
+// The same, as the engine's error handler.
+void log_app_error(const engine::EngineError& error);
 
 }  // namespace vorrel_games::crashlog

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "engine/app.hpp"
+#include "vorrel_games/run_app.hpp"
+#include "vorrel_games/shell/games.hpp"
+#include "vorrel_games/shell/pacing.hpp"
+
+using namespace vorrel_games;
+
+namespace {
+
+// Runs `cond` as the only condition of a counting system for one frame.
+bool holds(engine::App& app, engine::Condition cond) {
+    struct Ran {
+        bool value = false;
+    };
+    app.insert_resource(Ran{});
+    app.add_systems(engine::Last, engine::system("probe", [](engine::ResMut<Ran> ran) { ran->value = true; })
+                                      .run_if(std::move(cond)));
+    app.update();
+    return app.world().resource<Ran>().value;
+}
+
+}  // namespace
+
+TEST(GamesRegistry, mark_playable_creates_the_set_and_ignores_repeats) {
+    engine::App app;
+    mark_playable(app, 4);
+    EXPECT_EQ(app.world().resource<Playable>().games, (std::unordered_set<uint8_t>{4}));
+    mark_playable(app, 4);
+    mark_playable(app, 1);
+    EXPECT_EQ(app.world().resource<Playable>().games, (std::unordered_set<uint8_t>{1, 4}));
+    mark_steady_frames(app, 1);
+    EXPECT_EQ(app.world().resource<SteadyFrames>().games, (std::unordered_set<uint8_t>{1}));
+}
+
+TEST(GamesRegistry, game_not_playable_follows_current_game_and_playable) {
+    struct Case {
+        uint8_t current;
+        std::unordered_set<uint8_t> playable;
+        bool not_playable;
+    };
+    const Case cases[] = {{2, {0, 1, 3, 4, 5}, true},
+                          {0, {0, 1, 3, 4, 5}, false},
+                          {0, {}, true},
+                          {5, {}, true}};
+    for (const auto& c : cases) {
+        engine::App app;
+        app.insert_resource(CurrentGame{c.current});
+        app.insert_resource(Playable{{c.playable}});
+        EXPECT_EQ(holds(app, game_not_playable()), c.not_playable) << int(c.current);
+    }
+}
+
+TEST(GamesRegistry, current_game_is_holds_only_for_its_index) {
+    for (uint8_t current = 0; current < 6; ++current) {
+        engine::App app;
+        app.insert_resource(CurrentGame{current});
+        EXPECT_EQ(holds(app, current_game_is(5)), current == 5);
+    }
+}
+
+TEST(GamesRegistry, a_missing_current_game_is_a_failing_condition_not_a_crash) {
+    engine::App app;
+    std::vector<std::string> errors;
+    app.set_error_handler([&](const engine::EngineError& e) { errors.push_back(e.name); });
+    EXPECT_FALSE(holds(app, current_game_is(0)));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "current_game_is");
+}
+
+TEST(GamesRegistry, screen_is_game_follows_the_screen_state) {
+    engine::App app;
+    add_shell(app);
+    EXPECT_FALSE(holds(app, screen_is_game()));
+    app.world().resource_mut<engine::NextState<Screen>>().set(Screen::Game);
+    EXPECT_TRUE(holds(app, screen_is_game()));
+}
+
+TEST(StartUp, state_before_the_first_frame) {
+    engine::App app;
+    add_shell(app);
+    const auto& w = app.world();
+    EXPECT_EQ(w.resource<engine::State<Screen>>().current, Screen::Picker);
+    EXPECT_EQ(w.resource<CurrentGame>().index, 0);
+    // No game plugin exists yet, so nothing is playable or steady.
+    EXPECT_TRUE(w.resource<Playable>().games.empty());
+    EXPECT_TRUE(w.resource<SteadyFrames>().games.empty());
+    EXPECT_EQ(w.resource<SettleFrames>().count, 0u);
+}
+
+TEST(Pacing, steady_only_for_a_playable_steady_game_screen) {
+    const Playable playable{{{0, 1, 3, 4, 5}}};
+    const SteadyFrames steady{{{1, 2}}};
+    EXPECT_TRUE(wants_steady_frames(Screen::Game, 1, playable, steady));
+    for (uint8_t g : {0, 3, 4, 5}) EXPECT_FALSE(wants_steady_frames(Screen::Game, g, playable, steady));
+    // The not-yet screen of a game without a plugin sleeps even when listed steady.
+    EXPECT_FALSE(wants_steady_frames(Screen::Game, 2, playable, steady));
+    EXPECT_FALSE(wants_steady_frames(Screen::Picker, 1, playable, steady));
+    EXPECT_FALSE(wants_steady_frames(Screen::SignIn, 1, playable, steady));
+}
+
+TEST(Pacing, each_screen_change_logs_a_line_and_asks_for_thirty_frames) {
+    engine::LogCapture capture;
+    engine::App app;
+    add_shell(app);
+    app.update();
+    EXPECT_EQ(app.world().resource<SettleFrames>().count, 30u);
+    EXPECT_EQ(capture.count_containing("screen: None -> Some(Picker) (game Blockdrop)"), 1u);
+
+    app.world().resource_mut<SettleFrames>().count = 3;
+    app.world().resource_mut<CurrentGame>().index = 4;
+    app.world().resource_mut<engine::NextState<Screen>>().set(Screen::Game);
+    app.update();
+    EXPECT_EQ(app.world().resource<SettleFrames>().count, 30u);
+    EXPECT_EQ(capture.count_containing("screen: Some(Picker) -> Some(Game) (game DevuDivovar)"), 1u);
+
+    app.world().resource_mut<SettleFrames>().count = 0;
+    app.update();
+    EXPECT_EQ(app.world().resource<SettleFrames>().count, 0u);
+}
