@@ -15,6 +15,7 @@
 
 #include "vg_base/result.hpp"
 #include "vg_core/marbleglide/progress.hpp"
+#include "vg_core/marbleglide/shop.hpp"
 #include "vg_core/store/files.hpp"
 #include "vg_core/store/player_key.hpp"
 #include "vg_core/store/progress_store.hpp"
@@ -171,5 +172,18 @@ struct StoreOpener<MarbleProgressStore<Rules>> {
         return {std::move(store), std::move(opening.report)};
     }
 };
+
+// The store the Marble Glide screen uses: changes are the shop's actions.
+struct MarbleShopRules {
+    using Action = marbleglide::ShopAction;
+    using Outcome = marbleglide::ShopResult;
+    static Outcome apply(marbleglide::Progress& progress, const Action& action) {
+        return marbleglide::apply_shop_action(progress, action);
+    }
+    static bool refused(const Outcome& outcome) {
+        return std::holds_alternative<marbleglide::Refused>(outcome);
+    }
+};
+using MarbleStore = MarbleProgressStore<MarbleShopRules>;
 
 }  // namespace vg_core
