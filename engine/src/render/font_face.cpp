@@ -65,6 +65,21 @@ FontMetrics FontFace::metrics(float px) const {
             static_cast<float>(-TTF_FontDescent(measuring_)) * k};
 }
 
+float FontFace::advance(char32_t cp, float px) const {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+    if (TTF_GlyphMetrics32(measuring_, static_cast<Uint32>(cp), &minx, &maxx, &miny, &maxy, &adv) !=
+        0) {
+        return 0.0f;
+    }
+    return static_cast<float>(adv) * px / static_cast<float>(MEASURE_PX);
+}
+
+float FontFace::kerning(char32_t left, char32_t right, float px) const {
+    const int k = TTF_GetFontKerningSizeGlyphs32(measuring_, static_cast<Uint32>(left),
+                                                 static_cast<Uint32>(right));
+    return static_cast<float>(k) * px / static_cast<float>(MEASURE_PX);
+}
+
 _TTF_Font* FontFace::sized(int px) {
     px = std::max(px, 1);
     auto it = sizes_.find(px);

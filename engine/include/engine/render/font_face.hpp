@@ -32,6 +32,9 @@ public:
     // Width of one line of UTF-8 text at a pixel size, with sub-pixel precision.
     [[nodiscard]] float measure(std::string_view text, float px) const;
     [[nodiscard]] FontMetrics metrics(float px) const;
+    // Pen advance of one code point, and the kerning between two, at a pixel size.
+    [[nodiscard]] float advance(char32_t cp, float px) const;
+    [[nodiscard]] float kerning(char32_t left, char32_t right, float px) const;
     // The font opened at a whole pixel size, for drawing.
     [[nodiscard]] _TTF_Font* sized(int px);
 

@@ -1,0 +1,31 @@
+// The SDL_Renderer backend: draws a draw list with SDL_RenderGeometry, keeping a glyph
+// atlas (glyphs rendered white once, tinted per vertex) and image textures.
+#pragma once
+
+#include <memory>
+
+#include "engine/render/draw_list.hpp"
+
+struct SDL_Renderer;
+
+namespace engine::render {
+
+class SdlBackend {
+public:
+    explicit SdlBackend(SDL_Renderer* renderer);
+    ~SdlBackend();
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    void draw(const DrawList& list);
+    // Glyphs rendered into the atlas so far (a colour change adds none).
+    [[nodiscard]] size_t glyphs_rendered() const;
+    // Forget textures (the renderer is about to be replaced).
+    void reset();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::render

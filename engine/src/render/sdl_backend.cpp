@@ -1,0 +1,261 @@
+// Draw list to SDL_RenderGeometry. Untextured shapes share batches; a batch ends when
+// the clip or the texture changes. Glyphs live in atlas pages rendered white, so text
+// of any colour uses the same pixels.
+#include "engine/render/sdl_backend.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstddef>
+#include <unordered_map>
+
+#include "engine/render/font_face.hpp"
+#include "engine/render/tessellate.hpp"
+#include "vg_base/utf8.hpp"
+
+namespace engine::render {
+
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex), "Vertex must match SDL_Vertex");
+static_assert(offsetof(Vertex, r) == offsetof(SDL_Vertex, color), "Vertex colour offset");
+static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord), "Vertex uv offset");
+
+namespace {
+
+constexpr int ATLAS_SIZE = 1024;
+
+struct GlyphKey {
+    const FontFace* face;
+    int px;
+    char32_t cp;
+    bool operator==(const GlyphKey&) const = default;
+};
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& k) const {
+        return std::hash<const void*>()(k.face) ^ (static_cast<size_t>(k.px) << 40) ^
+               (static_cast<size_t>(k.cp) * 0x9E3779B97F4A7C15ull);
+    }
+};
+struct Glyph {
+    int page = -1;  // -1: nothing to draw (space, missing glyph)
+    int x = 0, y = 0, w = 0, h = 0;
+    float left = 0;  // bitmap's left edge from the pen, physical px
+    float top = 0;   // bitmap's top edge above the baseline, physical px
+};
+struct Page {
+    SDL_Texture* texture = nullptr;
+    int shelf_x = 0, shelf_y = 0, shelf_h = 0;
+};
+struct ImageTexture {
+    uint64_t version = 0;
+    SDL_Texture* texture = nullptr;
+};
+
+}  // namespace
+
+struct SdlBackend::Impl {
+    SDL_Renderer* renderer;
+    Triangles batch;
+    SDL_Texture* batch_texture = nullptr;
+    ClipRect batch_clip;
+    bool clip_set = false;
+    ClipRect current_clip;
+    std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
+    std::vector<Page> pages;
+    std::unordered_map<uint64_t, ImageTexture> images;
+    size_t glyphs_rendered = 0;
+
+    void flush() {
+        if (batch.indices.empty()) {
+            batch.clear();
+            return;
+        }
+        if (!clip_set || !(current_clip == batch_clip)) {
+            if (batch_clip.is_unbounded()) {
+                SDL_RenderSetClipRect(renderer, nullptr);
+            } else {
+                const int x0 = static_cast<int>(std::floor(std::max(batch_clip.x0, -1e6f)));
+                const int y0 = static_cast<int>(std::floor(std::max(batch_clip.y0, -1e6f)));
+                const int x1 = static_cast<int>(std::ceil(std::min(batch_clip.x1, 1e6f)));
+                const int y1 = static_cast<int>(std::ceil(std::min(batch_clip.y1, 1e6f)));
+                const SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+                SDL_RenderSetClipRect(renderer, &r);
+            }
+            current_clip = batch_clip;
+            clip_set = true;
+        }
+        SDL_RenderGeometry(renderer, batch_texture,
+                           reinterpret_cast<const SDL_Vertex*>(batch.vertices.data()),
+                           static_cast<int>(batch.vertices.size()), batch.indices.data(),
+                           static_cast<int>(batch.indices.size()));
+        batch.clear();
+    }
+
+    // Makes the batch accept shapes with this texture and clip.
+    Triangles& target(SDL_Texture* texture, const ClipRect& clip) {
+        if (texture != batch_texture || !(clip == batch_clip)) {
+            flush();
+            batch_texture = texture;
+            batch_clip = clip;
+        }
+        return batch;
+    }
+
+    const Glyph& glyph(FontFace& face, int px, char32_t cp) {
+        const GlyphKey key{&face, px, cp};
+        if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
+        Glyph g;
+        TTF_Font* font = face.sized(px);
+        if (font != nullptr && cp != U' ' && cp != U'\u00a0' && TTF_GlyphIsProvided32(font, cp)) {
+            int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+            TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &adv);
+            SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
+            if (s != nullptr) {
+                SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(s);
+                if (argb != nullptr && place(argb->w, argb->h, g)) {
+                    const SDL_Rect r{g.x, g.y, argb->w, argb->h};
+                    SDL_UpdateTexture(pages[g.page].texture, &r, argb->pixels, argb->pitch);
+                    g.w = argb->w;
+                    g.h = argb->h;
+                    g.left = static_cast<float>(std::min(0, minx));
+                    g.top = static_cast<float>(TTF_FontAscent(font));
+                    ++glyphs_rendered;
+                }
+                if (argb != nullptr) SDL_FreeSurface(argb);
+            }
+        }
+        return glyphs.emplace(key, g).first->second;
+    }
+
+    bool place(int w, int h, Glyph& g) {
+        if (w > ATLAS_SIZE || h > ATLAS_SIZE) return false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!pages.empty()) {
+                Page& p = pages.back();
+                if (p.shelf_x + w > ATLAS_SIZE) {
+                    p.shelf_x = 0;
+                    p.shelf_y += p.shelf_h + 1;
+                    p.shelf_h = 0;
+                }
+                if (p.shelf_y + h <= ATLAS_SIZE) {
+                    g.page = static_cast<int>(pages.size() - 1);
+                    g.x = p.shelf_x;
+                    g.y = p.shelf_y;
+                    p.shelf_x += w + 1;
+                    p.shelf_h = std::max(p.shelf_h, h);
+                    return true;
+                }
+            }
+            Page np;
+            np.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, ATLAS_SIZE, ATLAS_SIZE);
+            if (np.texture == nullptr) return false;
+            SDL_SetTextureBlendMode(np.texture, SDL_BLENDMODE_BLEND);
+            std::vector<uint32_t> zero(static_cast<size_t>(ATLAS_SIZE) * ATLAS_SIZE, 0);
+            SDL_UpdateTexture(np.texture, nullptr, zero.data(), ATLAS_SIZE * 4);
+            pages.push_back(np);
+        }
+        return false;
+    }
+
+    SDL_Texture* image_texture(const ImagePixels& img) {
+        if (!img.rgba || img.width <= 0 || img.height <= 0 ||
+            img.rgba->size() < static_cast<size_t>(img.width) * img.height * 4) {
+            return nullptr;
+        }
+        ImageTexture& t = images[img.id];
+        if (t.texture != nullptr && t.version == img.version) return t.texture;
+        if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
+        t.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                      img.width, img.height);
+        t.version = img.version;
+        if (t.texture != nullptr) {
+            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+            SDL_UpdateTexture(t.texture, nullptr, img.rgba->data(), img.width * 4);
+        }
+        return t.texture;
+    }
+
+    void draw_text(const TextCmd& cmd, const Affine2& t, const ClipRect& clip) {
+        if (!cmd.face || !cmd.color.is_visible()) return;
+        const float scale = std::max(t.scale(), 1e-6f);
+        const int px = std::max(1, static_cast<int>(std::lround(cmd.size * scale)));
+        const float inv = 1.0f / scale;
+        for (const TextCmd::Line& line : cmd.lines) {
+            const auto cps = vg::decode_utf8(line.text);
+            if (!cps) continue;
+            float pen = line.x;
+            char32_t prev = 0;
+            for (char32_t cp : *cps) {
+                if (prev != 0) pen += cmd.face->kerning(prev, cp, cmd.size);
+                const Glyph& g = glyph(*cmd.face, px, cp);
+                if (g.page >= 0) {
+                    SDL_Texture* tex = pages[g.page].texture;
+                    Triangles& out = target(tex, clip);
+                    const float k = 1.0f / ATLAS_SIZE;
+                    tessellate_quad(pen + g.left * inv, line.baseline - g.top * inv, g.w * inv,
+                                    g.h * inv, g.x * k, g.y * k, (g.x + g.w) * k, (g.y + g.h) * k,
+                                    cmd.color, t, out);
+                }
+                pen += cmd.face->advance(cp, cmd.size);
+                prev = cp;
+            }
+        }
+    }
+
+    void release() {
+        for (Page& p : pages) SDL_DestroyTexture(p.texture);
+        pages.clear();
+        glyphs.clear();
+        for (auto& [id, t] : images) {
+            if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
+        }
+        images.clear();
+    }
+};
+
+SdlBackend::SdlBackend(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>()) {
+    impl_->renderer = renderer;
+}
+
+SdlBackend::~SdlBackend() {
+    impl_->release();
+}
+
+void SdlBackend::reset() {
+    impl_->release();
+}
+
+size_t SdlBackend::glyphs_rendered() const {
+    return impl_->glyphs_rendered;
+}
+
+void SdlBackend::draw(const DrawList& list) {
+    Impl& m = *impl_;
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    m.clip_set = false;
+    for (const DrawCommand& c : list.commands) {
+        if (c.clip.is_empty()) continue;
+        if (const auto* r = std::get_if<RectCmd>(&c.shape)) {
+            tessellate_rect(*r, c.transform, m.target(nullptr, c.clip));
+        } else if (const auto* o = std::get_if<OutlineCmd>(&c.shape)) {
+            tessellate_outline(*o, c.transform, m.target(nullptr, c.clip));
+        } else if (const auto* s = std::get_if<ShadowCmd>(&c.shape)) {
+            tessellate_shadow(*s, c.transform, m.target(nullptr, c.clip));
+        } else if (const auto* me = std::get_if<MeshCmd>(&c.shape)) {
+            tessellate_mesh(*me, c.transform, m.target(nullptr, c.clip));
+        } else if (const auto* im = std::get_if<ImageCmd>(&c.shape)) {
+            if (SDL_Texture* tex = m.image_texture(im->image)) {
+                tessellate_quad(im->x, im->y, im->w, im->h, 0, 0, 1, 1, im->tint, c.transform,
+                                m.target(tex, c.clip));
+            }
+        } else if (const auto* t = std::get_if<TextCmd>(&c.shape)) {
+            m.draw_text(*t, c.transform, c.clip);
+        }
+    }
+    m.flush();
+    SDL_RenderSetClipRect(m.renderer, nullptr);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,131 @@
+// The SDL backend drawing a draw list offscreen: shapes, borders, outlines, shadows,
+// text, images, transforms and clips.
+#include "engine/render/draw_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/render/font_face.hpp"
+#include "engine/render/offscreen.hpp"
+#include "engine/render/sdl_backend.hpp"
+#include "engine/render/tessellate.hpp"
+#include "screenshot_util.hpp"
+
+namespace {
+
+using namespace engine;
+using namespace engine::render;
+
+CornerRadii all(float r) {
+    return {{r, r}, {r, r}, {r, r}, {r, r}};
+}
+
+std::shared_ptr<FontFace> outfit() {
+    auto f = FontFace::load(std::string(VG_SOURCE_DIR) + "/assets/fonts/Outfit-Regular.ttf");
+    EXPECT_TRUE(f.ok()) << (f.ok() ? "" : f.error());
+    return f.ok() ? *f : nullptr;
+}
+
+ImagePixels checker(int n) {
+    auto px = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(n) * n * 4);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const bool on = ((x / 4) + (y / 4)) % 2 == 0;
+            uint8_t* p = px->data() + (static_cast<size_t>(y) * n + x) * 4;
+            p[0] = on ? 255 : 30, p[1] = on ? 255 : 30, p[2] = on ? 255 : 30, p[3] = 255;
+        }
+    }
+    return {7, 1, n, n, px};
+}
+
+DrawList scene(const std::shared_ptr<FontFace>& font) {
+    DrawList list;
+    auto add = [&](auto shape, Affine2 t = {}, ClipRect clip = {}) {
+        list.commands.push_back({shape, t, clip});
+    };
+    add(ShadowCmd{16, 20, 100, 60, all(12), 10, Color::srgba(0, 0, 0, 0.5f)});
+    RectCmd card{10, 10, 100, 60, all(12), Color::srgb_u8(250, 250, 245), {}, {}};
+    card.border[0] = card.border[1] = card.border[2] = card.border[3] = 4;
+    card.border_color[0] = Color::srgb_u8(200, 40, 40);
+    card.border_color[1] = Color::srgb_u8(40, 160, 40);
+    card.border_color[2] = Color::srgb_u8(40, 40, 200);
+    card.border_color[3] = Color::srgb_u8(200, 160, 0);
+    add(card);
+    add(OutlineCmd{130, 10, 80, 40, all(8), 3, 4, Color::srgb_u8(30, 120, 220)});
+    add(OutlineCmd{130, 60, 80, 40, all(8), 2, -6, Color::srgb_u8(220, 60, 120)});
+    add(RectCmd{130, 60, 80, 40, all(8), Color::srgb_u8(90, 90, 90), {}, {}});
+    list.commands.push_back(
+        {OutlineCmd{130, 60, 80, 40, all(8), 2, -6, Color::srgb_u8(255, 220, 60)}, {}, {}});
+    TextCmd text;
+    text.face = font;
+    text.size = 20;
+    text.lines = {{"Hello, tiles!", 14, 100}, {"\u00e9t\u00e9 99", 14, 124}};
+    text.color = Color::srgb_u8(20, 20, 20);
+    TextCmd shadow = text;
+    shadow.color = Color::srgba(0.9f, 0.3f, 0.1f, 0.8f);
+    add(shadow, Affine2::translation(2, 2));
+    add(text);
+    add(ImageCmd{150, 110, 32, 32, checker(32), Color::srgb_u8(255, 200, 200)});
+    // A rotated square, and a rectangle half cut away by a clip.
+    const float c = 0.8660254f, s = 0.5f;
+    add(RectCmd{-15, -15, 30, 30, all(4), Color::srgb_u8(60, 180, 120), {}, {}},
+        Affine2{c, s, -s, c, 60, 150});
+    add(RectCmd{100, 150, 100, 20, all(0), Color::srgb_u8(120, 60, 200), {}, {}}, {},
+        ClipRect{-1e30f, -1e30f, 150, 1e30f});
+    return list;
+}
+
+TEST(DrawList, scene_matches_reference_screenshot) {
+    auto canvas = Offscreen::create(220, 180);
+    ASSERT_TRUE(canvas.ok()) << canvas.error();
+    SdlBackend backend((*canvas)->renderer());
+    (*canvas)->clear(Color::srgb_u8(230, 235, 240));
+    backend.draw(scene(outfit()));
+    ui_test::expect_matches_reference((*canvas)->read(), "draw_list_scene");
+}
+
+TEST(DrawList, colour_change_renders_no_new_glyphs) {
+    auto canvas = Offscreen::create(100, 40);
+    ASSERT_TRUE(canvas.ok());
+    SdlBackend backend((*canvas)->renderer());
+    TextCmd t;
+    t.face = outfit();
+    t.size = 16;
+    t.lines = {{"abcabc", 2, 20}};
+    DrawList list;
+    list.commands.push_back({t, {}, {}});
+    backend.draw(list);
+    const size_t first = backend.glyphs_rendered();
+    EXPECT_EQ(first, 3u);
+    std::get<TextCmd>(list.commands[0].shape).color = Color::srgb_u8(200, 0, 0);
+    backend.draw(list);
+    EXPECT_EQ(backend.glyphs_rendered(), first);
+}
+
+TEST(DrawList, clip_keeps_drawing_inside) {
+    auto canvas = Offscreen::create(40, 20);
+    ASSERT_TRUE(canvas.ok());
+    SdlBackend backend((*canvas)->renderer());
+    (*canvas)->clear(BLACK);
+    DrawList list;
+    list.commands.push_back(
+        {RectCmd{0, 0, 40, 20, all(0), WHITE, {}, {}}, {}, ClipRect{0, 0, 20, 20}});
+    backend.draw(list);
+    const RgbaImage img = (*canvas)->read();
+    EXPECT_EQ(img.pixels[(10 * 40 + 5) * 4], 255);
+    EXPECT_EQ(img.pixels[(10 * 40 + 30) * 4], 0);
+}
+
+TEST(Tessellate, radii_are_clamped_like_css) {
+    const CornerRadii r = clamp_radii(all(50), 60, 200);
+    EXPECT_FLOAT_EQ(r.top_left.x, 30);
+    EXPECT_FLOAT_EQ(r.bottom_right.y, 30);
+}
+
+TEST(Tessellate, linear_colours_convert_to_srgb) {
+    EXPECT_NEAR(Color::linear_rgba(0.2140f, 0, 1).r, 0.5f, 0.001f);
+    EXPECT_FLOAT_EQ(Color::linear_rgba(0, 0, 1).b, 1.0f);
+}
+
+}  // namespace
