@@ -106,7 +106,7 @@ LockOutcome lock_piece(PuzzleStackGame& game) {
     out.cleared = n;
     out.combo = game.combo;
     out.points = points;
-    out.four_rows = n == 4;
+    out.four_rows = n >= 4;
     out.level_up = game.level > level_before;
 
     if (n == 0 && all_in_top_rows)

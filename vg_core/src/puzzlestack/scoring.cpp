@@ -35,10 +35,13 @@ uint32_t level_for_lines(uint32_t lines) {
 
 ClearPoints clear_points(uint32_t rows, uint32_t level, bool b2b_before, int32_t combo,
                          bool empty_well) {
-    VG_ASSERT(rows >= 1 && rows <= 4, "clear of {} rows", rows);
+    VG_ASSERT(rows >= 1, "clear of no rows");
+    // A piece fills at most four rows, but a restored well may already hold full rows:
+    // more than four rows score as four.
+    const bool four_rows = rows >= 4;
     // In 64 bits with saturation: a restored level or combo may be any 32-bit value.
-    uint64_t table_part = ROW_POINTS[rows] * level;
-    if (rows == 4 && b2b_before) table_part = table_part * 3 / 2;
+    uint64_t table_part = ROW_POINTS[std::min<uint32_t>(rows, 4)] * level;
+    if (four_rows && b2b_before) table_part = table_part * 3 / 2;
     uint64_t points = table_part;
     if (combo > 0) {
         const uint64_t bonus = vg::saturating_mul(
@@ -46,7 +49,7 @@ ClearPoints clear_points(uint32_t rows, uint32_t level, bool b2b_before, int32_t
         points = vg::saturating_add(points, bonus);
     }
     if (empty_well) points = vg::saturating_add(points, uint64_t{level} * 2000);
-    return ClearPoints{vg::saturating_cast<uint32_t>(points), rows == 4};
+    return ClearPoints{vg::saturating_cast<uint32_t>(points), four_rows};
 }
 
 }  // namespace vg_core::puzzlestack

@@ -160,3 +160,29 @@ TEST(BlockdropRecord, one_piece_in_the_middle_and_a_tray_that_fits_nowhere) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vg_core::blockdrop;
+using blockdrop_fixtures::board_from;
+
+TEST(BlockdropRecord, restored_combo_at_the_top_of_its_range_does_not_wrap_the_points) {
+    Saved saved = blockdrop_saved_record(
+        blockdrop_fixtures::game_with(board_from({"1111111.", "........", "........", "........",
+                                                  "........", "........", "...1...."}),
+                                      "dot", "dot", "dot"));
+    saved.combo = 4294967295u;
+    saved.score = 1000;
+    auto game = check_restored_board(saved);
+    ASSERT_TRUE(game.has_value());
+    const auto out = place_piece(*game, 0, 0, 7);
+    ASSERT_TRUE(out.has_value());
+    // The combo stays at its top instead of wrapping to 0, and the points saturate
+    // instead of wrapping to a small number.
+    EXPECT_EQ(out->combo, 4294967295u);
+    EXPECT_EQ(out->points, 4294967295u);
+    EXPECT_EQ(game->score, 4294967295u);
+    EXPECT_EQ(game->best_combo, 4294967295u);
+}
+
+}  // namespace

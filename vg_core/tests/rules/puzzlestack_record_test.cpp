@@ -191,3 +191,27 @@ TEST(PuzzleStackRecord, random_play_keeps_invariants_and_records_round_trip) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vg_core::puzzlestack;
+
+TEST(PuzzleStackRecord, restored_well_with_full_rows_clears_them_with_the_next_lock) {
+    // Play never leaves a full row, but a damaged record may: a lock then clears more
+    // than four rows, which scores as four.
+    Saved saved = puzzlestack_saved_clone(new_puzzlestack_game(4));
+    for (size_t i = 10 * 10; i < 220; ++i) saved.board[i] = 3;  // rows 10 to 21 full
+    saved.active = SavedPiece{2, 0, 3, 1};                      // a square in rows 1 and 2
+    auto game = restore_puzzlestack(saved);
+    ASSERT_TRUE(game.has_value());
+    const auto out = hard_drop(*game);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->cleared, 12u);
+    EXPECT_TRUE(out->four_rows);
+    EXPECT_EQ(game->lines, 12u);
+    EXPECT_EQ(game->score, 2u * 7u + 800u);
+    EXPECT_EQ(game->board[9 * 10 + 4], 0);
+    EXPECT_EQ(game->board[21 * 10 + 4], 2);  // the square fell to the floor
+}
+
+}  // namespace

@@ -20,7 +20,7 @@ struct ClearPoints {
     bool b2b = false;  // the flag after this clear
 };
 
-// Points of a clear of `rows` (1 to 4) at `level`, with `combo` already counted for this
+// Points of a clear of `rows` (1 to 4; more only from a restored well) at `level`, with `combo` already counted for this
 // clear; saturates at the largest 32-bit value.
 [[nodiscard]] ClearPoints clear_points(uint32_t rows, uint32_t level, bool b2b_before,
                                        int32_t combo, bool empty_well);
