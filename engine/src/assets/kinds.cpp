@@ -1,0 +1,46 @@
+#include "engine/assets/kinds.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace engine {
+
+vg::Result<Font> AssetLoader<Font>::load(std::vector<uint8_t> bytes, const std::string& path) {
+    // TrueType, OpenType (CFF) and collections; anything else is not a font file.
+    static constexpr const char* MAGICS[] = {"\x00\x01\x00\x00", "OTTO", "true", "ttcf", "typ1"};
+    bool is_font = false;
+    if (bytes.size() >= 12)
+        for (const char* m : MAGICS)
+            if (std::memcmp(bytes.data(), m, 4) == 0) is_font = true;
+    if (!is_font) return vg::error(fmt::format("{} is not a font file", path));
+    return Font{std::make_shared<const std::vector<uint8_t>>(std::move(bytes))};
+}
+
+vg::Result<Image> AssetLoader<Image>::load(std::vector<uint8_t> bytes, const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return vg::error(fmt::format("cannot read {}: {}", path, SDL_GetError()));
+    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+    if (!decoded) return vg::error(fmt::format("cannot decode {}: {}", path, IMG_GetError()));
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgba) return vg::error(fmt::format("cannot convert {}: {}", path, SDL_GetError()));
+    Image img;
+    img.width = static_cast<uint32_t>(rgba->w);
+    img.height = static_cast<uint32_t>(rgba->h);
+    img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+    SDL_LockSurface(rgba);
+    for (uint32_t y = 0; y < img.height; ++y) {
+        std::memcpy(img.rgba.data() + static_cast<size_t>(y) * img.width * 4,
+                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                    static_cast<size_t>(img.width) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return img;
+}
+
+}  // namespace engine

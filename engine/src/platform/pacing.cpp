@@ -1,0 +1,126 @@
+#include "engine/platform/pacing.hpp"
+
+#include "engine/app/time.hpp"
+#include "sdl_platform.hpp"
+
+namespace engine {
+
+bool wakes_on(const UpdateMode& mode, EventClass cls) {
+    if (mode.kind == UpdateMode::Kind::Continuous) return true;
+    switch (cls) {
+        case EventClass::Window: return mode.react_to_window_events;
+        case EventClass::User: return mode.react_to_user_events;
+        case EventClass::Device: return mode.react_to_device_events;
+        case EventClass::Other: return false;
+    }
+    return false;
+}
+
+EventClass classify_event(const SDL_Event& ev, uint32_t waker_event) {
+    if (waker_event != 0 && ev.type == waker_event) return EventClass::User;
+    switch (ev.type) {
+        case SDL_WINDOWEVENT:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            return EventClass::Window;
+        case SDL_JOYAXISMOTION:
+        case SDL_JOYBALLMOTION:
+        case SDL_JOYHATMOTION:
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERDEVICEREMAPPED:
+        case SDL_CONTROLLERSENSORUPDATE:
+        case SDL_SENSORUPDATE:
+        case SDL_AUDIODEVICEADDED:
+        case SDL_AUDIODEVICEREMOVED:
+            return EventClass::Device;
+        default:
+            return EventClass::Other;
+    }
+}
+
+namespace {
+
+bool ends_loop(const SDL_Event& ev) {
+    return ev.type == SDL_QUIT ||
+           (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE);
+}
+
+int to_ms(double secs) {
+    const double ms = secs * 1000.0;
+    if (ms >= 2.0e9) return 2000000000;
+    return ms <= 0 ? 0 : static_cast<int>(ms + 0.999);
+}
+
+}  // namespace
+
+WakeReason wait_for_next_frame(SdlState& sdl, const UpdateMode& mode, bool redraw_requested,
+                               double frame_start, double frame_end) {
+    const uint32_t waker = sdl.waker ? sdl.waker->event_type : 0;
+    for (const SDL_Event& ev : sdl.pending)
+        if (ends_loop(ev)) return WakeReason::Exit;
+    if (redraw_requested || mode.kind == UpdateMode::Kind::Continuous) {
+        // The next frame comes at once, but not faster than the display rate.
+        const double deadline = frame_start + MIN_FRAME_SECS;
+        for (;;) {
+            const double remaining = deadline - sdl.clock();
+            if (remaining <= 0) break;
+            SDL_Event ev;
+            if (!SDL_WaitEventTimeout(&ev, to_ms(remaining))) break;
+            sdl.pending.push_back(ev);
+            if (ends_loop(ev)) return WakeReason::Exit;
+        }
+        return redraw_requested ? WakeReason::Redraw : WakeReason::Continuous;
+    }
+    const double deadline = frame_end + mode.wait_secs;
+    for (;;) {
+        const double remaining = deadline - sdl.clock();
+        if (remaining <= 0) return WakeReason::Timeout;
+        SDL_Event ev;
+        if (!SDL_WaitEventTimeout(&ev, to_ms(remaining))) return WakeReason::Timeout;
+        sdl.pending.push_back(ev);
+        if (ends_loop(ev)) return WakeReason::Exit;
+        if (wakes_on(mode, classify_event(ev, waker))) return WakeReason::Event;
+    }
+}
+
+int run_sdl_loop(App& app) {
+    World& world = app.world();
+    for (;;) {
+        auto* platform = world.get_resource_ptr<SdlPlatform>();
+        VG_ASSERT(platform && platform->state, "the SDL loop needs the window plugin");
+        SdlState& sdl = *platform->state;
+        if (const auto* source = world.get_resource<TimeSource>()) sdl.clock = source->clock;
+        const double start = sdl.clock();
+        app.update();
+        if (auto code = app.exit_requested()) return *code;
+        const auto* redraws = world.get_resource<Messages<RequestRedraw>>();
+        const bool redraw = redraws && !redraws->current().empty();
+        const UpdateSettings settings = world.get_resource<UpdateSettings>()
+                                            ? world.resource<UpdateSettings>()
+                                            : UpdateSettings{};
+        const Window* window = world.get<Window>(sdl.window_entity);
+        const bool focused = window && window->focused;
+        const double end = sdl.clock();
+        wait_for_next_frame(sdl, focused ? settings.focused_mode : settings.unfocused_mode, redraw, start,
+                            end);
+    }
+}
+
+}  // namespace engine
