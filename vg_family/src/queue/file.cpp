@@ -19,12 +19,34 @@ namespace {
 // Deep enough for any detail a game hands over; deeper files count as damaged.
 constexpr std::size_t QUEUE_MAX_DEPTH = json::GAMES_MAX_DEPTH;
 
-// The whole file as one queue::File, or nothing when any part of it is not right.
-std::optional<std::vector<PendingScore>> read_strict(std::string_view bytes) {
-    auto parsed = json::parse(bytes, {QUEUE_MAX_DEPTH, json::Repeats::Refuse});
-    if (!parsed) return std::nullopt;
-    const json::Object* file = parsed->if_object();
-    if (!file) return std::nullopt;
+bool has_repeated_names(const json::Value& value) {
+    if (const json::Object* object = value.if_object()) {
+        if (!object->repeated().empty()) return true;
+        for (const auto& [name, member] : *object) {
+            if (has_repeated_names(member)) return true;
+        }
+    } else if (const json::Array* array = value.if_array()) {
+        for (const json::Value& item : *array) {
+            if (has_repeated_names(item)) return true;
+        }
+    }
+    return false;
+}
+
+// The version of a file from a newer program, read from the generic value.
+std::optional<uint64_t> newer_version(const json::Value& value) {
+    const json::Object* file = value.if_object();
+    const json::Value* version = file ? file->find("version") : nullptr;
+    const auto number = version ? version->as_u64() : std::nullopt;
+    if (number && *number > QUEUE_FILE_VERSION) return number;
+    return std::nullopt;
+}
+
+// The whole file as one queue::File, or nothing when any part of it is not right
+// (a name given twice anywhere included).
+std::optional<std::vector<PendingScore>> read_strict(const json::Value& value) {
+    const json::Object* file = value.if_object();
+    if (!file || has_repeated_names(value)) return std::nullopt;
     const json::Value* version = file->find("version");
     const json::Value* scores = file->find("scores");
     if (!version || !version->as_u64() || !scores || !scores->is_array()) return std::nullopt;
@@ -37,13 +59,12 @@ std::optional<std::vector<PendingScore>> read_strict(std::string_view bytes) {
     return out;
 }
 
-// Whatever entries can still be read, and how many could not.
-std::vector<PendingScore> read_lenient(std::string_view bytes, uint64_t& skipped) {
+// Whatever entries can still be read, and how many could not. A repeated name keeps
+// its last value.
+std::vector<PendingScore> read_lenient(const json::Value& value, uint64_t& skipped) {
     std::vector<PendingScore> out;
-    auto parsed = json::parse(bytes, {QUEUE_MAX_DEPTH, json::Repeats::LastWins});
-    if (!parsed) return out;
-    const json::Array* entries = parsed->if_array();
-    if (const json::Object* file = parsed->if_object()) {
+    const json::Array* entries = value.if_array();
+    if (const json::Object* file = value.if_object()) {
         const json::Value* scores = file->find("scores");
         entries = scores ? scores->if_array() : nullptr;
     }
@@ -95,15 +116,16 @@ vg::Result<LoadedQueue> load_queue_file(const ScoreQueue& queue) {
     if (!read->has_value()) return LoadedQueue{};
     const std::string& bytes = **read;
 
-    if (const auto stored = vg_core::stored_version_is_newer(bytes, QUEUE_FILE_VERSION, QUEUE_MAX_DEPTH);
-        stored.newer) {
-        return LoadedQueue{QueueLoadReport{stored.version, 0, false}, {}};
-    }
+    // One generic reading serves the newer-version test, the strict reading and the
+    // lenient one: the file is read on every change, so it is parsed only once.
+    auto parsed = json::parse(bytes, {QUEUE_MAX_DEPTH, json::Repeats::LastWins});
+    const json::Value generic = parsed ? std::move(*parsed) : json::Value();
+    if (const auto newer = newer_version(generic)) return LoadedQueue{QueueLoadReport{newer, 0, false}, {}};
     LoadedQueue loaded;
-    if (auto strict = read_strict(bytes)) {
+    if (auto strict = parsed ? read_strict(generic) : std::nullopt) {
         loaded.scores = std::move(*strict);
     } else {
-        loaded.scores = read_lenient(bytes, loaded.report.skipped);
+        loaded.scores = read_lenient(generic, loaded.report.skipped);
         auto copy = vg_core::keep_bad_copy(queue.path, bytes, queue.clock);
         if (!copy) return vg::error(copy.error());
         loaded.report.backed_up = true;

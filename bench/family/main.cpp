@@ -1,0 +1,175 @@
+// Queues 1,000 scores while the sync thread sends them to a local family test server
+// over TLS, with the main thread reading the status every "frame" as the UI does.
+// Prints: scores sent per second, the longest locked queue cycle, the median cycle on
+// a 1,000-score file, and the longest wait of the main thread for the state lock.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "vg_family/hub/protocol.hpp"
+#include "vg_family/queue/changes.hpp"
+#include "vg_family/sync/handle.hpp"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace vg_family;
+
+namespace {
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+void run(const std::string& command) {
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+}
+
+// A throwaway root and a certificate for 127.0.0.1 signed by it.
+void make_pki(const fs::path& dir) {
+    run(fmt::format("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout '{0}/ca.key' "
+                    "-out '{0}/ca.pem' -days 1 -subj '/CN=bench root' -addext basicConstraints=critical,CA:TRUE "
+                    "-addext keyUsage=critical,keyCertSign",
+                    dir.string()));
+    std::ofstream(dir / "ext") << "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n";
+    run(fmt::format("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout '{0}/server.key' "
+                    "-out '{0}/server.csr' -subj '/CN=127.0.0.1'",
+                    dir.string()));
+    run(fmt::format("openssl x509 -req -in '{0}/server.csr' -CA '{0}/ca.pem' -CAkey '{0}/ca.key' -CAcreateserial "
+                    "-out '{0}/server.pem' -days 1 -extfile '{0}/ext'",
+                    dir.string()));
+}
+
+struct Server {
+    pid_t pid = -1;
+    int port = 0;
+    ~Server() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+void start_server(Server& server, const fs::path& pki) {
+    int out[2];
+    if (pipe(out) != 0) std::exit(1);
+    server.pid = fork();
+    if (server.pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl(FAMILY_SERVER, FAMILY_SERVER, "--cert", (pki / "server.pem").c_str(), "--key",
+              (pki / "server.key").c_str(), "--person", "Ada:1234:7", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* from = fdopen(out[0], "r");
+    if (!from || std::fscanf(from, "port %d", &server.port) != 1) {
+        std::fprintf(stderr, "the family server did not start\n");
+        std::exit(1);
+    }
+    std::fclose(from);
+}
+
+queue::PendingScore bench_score(int i, int64_t person) {
+    queue::PendingScore s;
+    s.id = fmt::format("bench-{:04}", i);
+    s.person_id = person;
+    s.game = "blockdrop";
+    s.score = static_cast<uint32_t>(i * 10);
+    s.played_at = 1'700'000'000'000 + i;
+    s.detail.set("lines", i % 40);
+    return s;
+}
+
+// Median and longest locked cycle on a file that holds 1,000 scores.
+std::pair<double, double> cycle_on_full_file(const fs::path& dir) {
+    auto opened = queue::open_score_queue(dir / "cycle" / "scores.json");
+    if (!opened) std::exit(1);
+    queue::ScoreQueue q = std::move(opened->queue);
+    std::vector<queue::PendingScore> full;
+    for (int i = 0; i < 1000; ++i) full.push_back(bench_score(i, i % 3));
+    if (!queue::write_queue_file(q, full)) std::exit(1);
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        const auto t0 = Clock::now();
+        (void)queue::queue_record_try_locked(q, full[static_cast<std::size_t>(i)].id, i);
+        times.push_back(ms_since(t0));
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+}  // namespace
+
+int main() {
+    char pattern[] = "/tmp/vg-bench-family-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) return 1;
+    const fs::path root = made;
+    fs::create_directories(root / "pki");
+    make_pki(root / "pki");
+    Server server;
+    start_server(server, root / "pki");
+    const std::string base = fmt::format("https://127.0.0.1:{}", server.port);
+    hub::HubOptions options;
+    options.extra_trust_root_pem = (root / "pki" / "ca.pem").string();
+
+    // Sign in as an earlier run would have; the bench seals nothing in a keyring.
+    Sealer plain{[](std::string_view t) -> vg::Result<std::string> { return std::string(t); },
+                 [](std::string_view t) -> vg::Result<std::string> { return std::string(t); }};
+    const AccountStore store = open_account_store(root / "data", plain);
+    {
+        hub::Hub hub(base, options);
+        auto signed_in = hub::post_session(hub, "Ada", "1234");
+        if (!std::holds_alternative<Account>(signed_in) || !save_account(store, std::get<Account>(signed_in))) return 1;
+    }
+    auto opened = queue::open_score_queue(root / "data" / "scores.json");
+    if (!opened) return 1;
+    auto handle = sync::start_sync_thread(
+        sync::prepare_sync_state(hub::Hub(base, options), store, std::move(opened->queue)), [] {});
+
+    double longest_add = 0;
+    double longest_lock_wait = 0;
+    auto frame = [&] {
+        const auto t0 = Clock::now();
+        { const std::lock_guard guard(handle->shared().lock); }
+        longest_lock_wait = std::max(longest_lock_wait, ms_since(t0));
+        (void)handle->family_status();
+    };
+    const auto start = Clock::now();
+    for (int i = 0; i < 1000; ++i) {
+        const auto t0 = Clock::now();
+        (void)handle->queue_score("blockdrop", static_cast<uint32_t>(i), {}, 1'700'000'000'000 + i);
+        longest_add = std::max(longest_add, ms_since(t0));
+        (void)handle->send_command(sync::SendNow{});
+        frame();
+    }
+    for (;;) {
+        frame();
+        if (handle->family_status().mine_waiting == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double seconds = ms_since(start) / 1000.0;
+    handle.reset();
+
+    const auto [median_cycle, longest_cycle] = cycle_on_full_file(root);
+    fmt::print("family_scores_sent_per_second {:.1f} scores/s\n", 1000.0 / seconds);
+    fmt::print("family_longest_queue_add_cycle {:.3f} ms\n", longest_add);
+    fmt::print("family_cycle_1000_scores_median {:.3f} ms\n", median_cycle);
+    fmt::print("family_cycle_1000_scores_longest {:.3f} ms\n", longest_cycle);
+    fmt::print("family_longest_state_lock_wait {:.3f} ms\n", longest_lock_wait);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return 0;
+}
