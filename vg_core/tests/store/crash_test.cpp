@@ -1,0 +1,169 @@
+// Processes killed mid-write and processes writing at once never lose or tear a file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "test_env.hpp"
+#include "test_files.hpp"
+#include "vg_core/json/read.hpp"
+#include "vg_core/store/frame.hpp"
+#include "vg_core/store/game_records.hpp"
+#include "vg_core/store/kept_games.hpp"
+#include "vg_core/store/marble_store.hpp"
+
+namespace fs = std::filesystem;
+using namespace vg_core;
+
+namespace {
+
+struct AddCoin {};
+struct AddCoinRules {
+    using Action = AddCoin;
+    using Outcome = bool;
+    static bool apply(marbleglide::Progress& p, const AddCoin&) {
+        ++p.coins;
+        return true;
+    }
+    static bool refused(bool) { return false; }
+};
+
+fs::path progress_file() { return vg::testing::test_root() / "data" / "marbleglide.json"; }
+fs::path games_file() { return vg::testing::test_root() / "data" / "wordwheel-level.json"; }
+
+wordwheel::Saved level(std::uint64_t n) {
+    wordwheel::Saved s;
+    s.level = n;
+    s.letters = "abc";
+    return s;
+}
+
+// The player's coins in the progress file and level in the games file; nullopt when
+// the file is missing; a test failure when it does not read.
+std::optional<std::uint64_t> coins_in_file(const std::string& key) {
+    auto bytes = read_whole_file(progress_file());
+    if (!bytes.ok() || !bytes->has_value()) {
+        return std::nullopt;
+    }
+    auto frame = read_frame(**bytes, json::PROGRESS_MAX_DEPTH);
+    EXPECT_TRUE(frame.ok()) << **bytes;
+    const json::Value* p = frame.ok() ? frame->players.find(key) : nullptr;
+    return p ? p->object().find("coins")->as_u64() : std::optional<std::uint64_t>(0);
+}
+
+std::optional<std::uint64_t> level_in_file(const std::string& key) {
+    auto bytes = read_whole_file(games_file());
+    if (!bytes.ok() || !bytes->has_value()) {
+        return std::nullopt;
+    }
+    auto players = game_file_from_json(**bytes);
+    EXPECT_TRUE(players.ok()) << **bytes;
+    const json::Value* p = players.ok() ? players->find(key) : nullptr;
+    return p ? wordwheel_saved_from_value(*p)->level : std::uint64_t{0};
+}
+
+// The writer: opens both stores as the program does, then counts up in both files,
+// telling the parent after each finished pair of writes.
+[[noreturn]] void write_forever(int ack_fd, const PlayerKey& player, std::uint64_t limit) {
+    auto opened = open_progress_store<MarbleProgressStore<AddCoinRules>>(progress_file());
+    auto [games, report] = open_kept_games_at<WordwheelForm>(games_file(), "wordwheel", {});
+    MarbleProgressStore<AddCoinRules>& progress = opened.store;
+    std::uint64_t n = marble_record_or_default(progress, player).coins;
+    for (std::uint64_t i = 0; i < limit; ++i) {
+        ++n;
+        if (store_put(progress, player, AddCoin{}).error || !games.keep_write(player, level(n)).ok()) {
+            _exit(3);
+        }
+        if (ack_fd >= 0 && write(ack_fd, &n, sizeof n) != sizeof n) {
+            _exit(4);
+        }
+    }
+    _exit(0);
+}
+
+}  // namespace
+
+TEST(StoreCrash, a_writer_killed_at_any_moment_leaves_the_last_or_the_previous_state) {
+    std::mt19937 rng(20261221);
+    const PlayerKey guest = PlayerKey::guest();
+    // What each file held after the previous kill.
+    std::uint64_t prev_coins = 0;
+    std::uint64_t prev_level = 0;
+    bool existed = false;
+    for (int round = 0; round < 200; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            write_forever(fds[1], guest, UINT64_MAX);
+        }
+        close(fds[1]);
+        // Let it finish a random number of writes, then kill it wherever it is.
+        std::optional<std::uint64_t> acked;
+        const int wait_for = static_cast<int>(rng() % 4);
+        for (int i = 0; i < wait_for; ++i) {
+            std::uint64_t n = 0;
+            ASSERT_EQ(read(fds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
+            acked = n;
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+        std::uint64_t n = 0;
+        while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) {
+            acked = n;  // acknowledgements still in the pipe
+        }
+        close(fds[0]);
+
+        // Each file holds its last finished write or the one in flight, which is
+        // always one past the last acknowledged count (or past what the writer read).
+        const std::uint64_t last_coins = acked.value_or(prev_coins);
+        const std::uint64_t last_level = acked.value_or(prev_level);
+        const std::uint64_t in_flight = last_coins + 1;
+        const auto coins = coins_in_file("guest");
+        const auto lvl = level_in_file("guest");
+        if (existed) {
+            ASSERT_TRUE(coins.has_value() && lvl.has_value()) << "round " << round;
+        }
+        const std::uint64_t c = coins.value_or(0);
+        const std::uint64_t l = lvl.value_or(0);
+        ASSERT_TRUE(c == last_coins || c == in_flight)
+            << "round " << round << ": coins " << c << ", last " << last_coins;
+        ASSERT_TRUE(l == last_level || l == in_flight)
+            << "round " << round << ": level " << l << ", last " << last_level;
+        existed = existed || coins.has_value();
+        prev_coins = c;
+        prev_level = l;
+    }
+    EXPECT_GT(prev_coins, 0u);
+}
+
+TEST(StoreCrash, two_processes_writing_at_once_keep_both_players) {
+    const PlayerKey a = PlayerKey::of_person(1);
+    const PlayerKey b = PlayerKey::of_person(2);
+    const pid_t pa = fork();
+    if (pa == 0) {
+        write_forever(-1, a, 500);
+    }
+    const pid_t pb = fork();
+    if (pb == 0) {
+        write_forever(-1, b, 500);
+    }
+    for (pid_t pid : {pa, pb}) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(coins_in_file("1"), 500u);
+    EXPECT_EQ(coins_in_file("2"), 500u);
+    EXPECT_EQ(level_in_file("1"), 500u);
+    EXPECT_EQ(level_in_file("2"), 500u);
+}
