@@ -6,6 +6,9 @@
 #include "vorrel_games/shell/games.hpp"
 #include "vorrel_games/shell/pacing.hpp"
 
+#include "engine/platform/platform_plugin.hpp"
+#include "engine/platform/render_target.hpp"
+
 namespace vorrel_games {
 
 void add_shell(engine::App& app) {
@@ -26,6 +29,16 @@ int run_app() {
     crashlog::install_crash_hook();
     engine::App app;
     app.set_error_handler([](const engine::EngineError& e) { crashlog::log_app_error(e); });
+    // The engine's window, renderer, input and assets (window size from VG_WINDOW is
+    // still to come; this opens the default size).
+    engine::Window window;
+    window.title = "Vorrel Games";
+    window.requested_width = 430;
+    window.requested_height = 880;
+    window.min_width = 360;
+    window.min_height = 640;
+    app.add_plugin(engine::DefaultPlugins{window, "assets", false});
+    app.insert_resource(engine::ClearColor{18 / 255.0f, 21 / 255.0f, 39 / 255.0f, 1.0f});
     add_shell(app);
     (void)app.run();
     return 0;
