@@ -8,6 +8,17 @@
 
 namespace vg_core::json {
 
+namespace {
+
+template <typename T>
+void append_integer(std::string& out, T n) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, res.ptr);
+}
+
+}  // namespace
+
 void append_number(std::string& out, double d) {
     if (!std::isfinite(d)) {
         out += "null";
@@ -64,8 +75,15 @@ void append_number(std::string& out, double d) {
 void append_string(std::string& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
     out += '"';
-    for (char c : text) {
+    std::size_t plain_from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(text.substr(plain_from, i - plain_from));
+        plain_from = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -75,15 +93,12 @@ void append_string(std::string& out, std::string_view text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += HEX[u >> 4];
-                out += HEX[u & 0xF];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += HEX[u >> 4];
+            out += HEX[u & 0xF];
         }
     }
+    out.append(text.substr(plain_from));
     out += '"';
 }
 
@@ -112,8 +127,8 @@ bool append_value(std::string& out, const Value& value) {
     switch (value.kind()) {
     case Kind::Null: out += "null"; return true;
     case Kind::Bool: out += *value.as_bool() ? "true" : "false"; return true;
-    case Kind::Int: out += std::to_string(*value.as_i64()); return true;
-    case Kind::UInt: out += std::to_string(*value.as_u64()); return true;
+    case Kind::Int: append_integer(out, *value.as_i64()); return true;
+    case Kind::UInt: append_integer(out, *value.as_u64()); return true;
     case Kind::Float: append_number(out, *value.as_f64()); return true;
     case Kind::String:
         if (!vg::is_valid_utf8(value.string())) {

@@ -66,7 +66,11 @@ StoredVersion stored_version_is_newer(std::string_view bytes, std::uint64_t curr
     if (!parsed) {
         return {};
     }
-    const json::Object* top = parsed->if_object();
+    return stored_version_of(*parsed, current);
+}
+
+StoredVersion stored_version_of(const json::Value& parsed, std::uint64_t current) {
+    const json::Object* top = parsed.if_object();
     if (top == nullptr) {
         return {};
     }

@@ -15,14 +15,17 @@ GameFileLoad load_game_file(const std::filesystem::path& path) {
         return GameFileLoaded{};
     }
     std::string bytes = std::move(**read);
-    if (const StoredVersion v = stored_version_is_newer(bytes, FILE_VERSION, json::GAMES_MAX_DEPTH);
-        v.newer) {
-        return LoadNewer{v.version};
+    // One parse serves the version test and the frame: both read by the same rules.
+    vg::Result<json::Value> parsed = json::parse(bytes, {.max_depth = json::GAMES_MAX_DEPTH});
+    if (parsed) {
+        if (const StoredVersion v = stored_version_of(*parsed, FILE_VERSION); v.newer) {
+            return LoadNewer{v.version};
+        }
     }
     GameFileLoaded out;
-    vg::Result<json::Object> players = game_file_from_json(bytes);
-    if (players) {
-        out.players = std::move(*players);
+    vg::Result<Frame> frame = parsed ? frame_from_value(std::move(*parsed)) : vg::error("");
+    if (frame) {
+        out.players = std::move(frame->players);
     } else {
         out.bad = true;
     }

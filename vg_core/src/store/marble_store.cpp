@@ -15,10 +15,13 @@ MarbleLoadOutcome marble_store_load(const std::filesystem::path& path) {
         return MarbleLoaded{};
     }
     std::string bytes = std::move(**read);
-    if (const StoredVersion v = stored_version_is_newer(bytes, FILE_VERSION); v.newer) {
-        return LoadNewer{v.version};
+    vg::Result<json::Value> parsed = json::parse(bytes, {.max_depth = json::PROGRESS_MAX_DEPTH});
+    if (parsed) {
+        if (const StoredVersion v = stored_version_of(*parsed, FILE_VERSION); v.newer) {
+            return LoadNewer{v.version};
+        }
     }
-    vg::Result<Frame> frame = read_frame(bytes, json::PROGRESS_MAX_DEPTH);
+    vg::Result<Frame> frame = parsed ? frame_from_value(std::move(*parsed)) : vg::error("");
     MarbleLoaded out;
     if (!frame) {
         out.unreadable = true;

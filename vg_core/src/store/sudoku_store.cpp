@@ -120,8 +120,11 @@ Solve record_solve(LevelBest& slot, std::uint32_t points, std::uint64_t secs) {
 }
 
 ParsedPlayers<SudokuBests> SudokuBestsFile::parse(std::string_view bytes) {
+    return from_parsed(json::parse(bytes, {.max_depth = json::PROGRESS_MAX_DEPTH}));
+}
+
+ParsedPlayers<SudokuBests> SudokuBestsFile::from_parsed(const vg::Result<json::Value>& parsed) {
     ParsedPlayers<SudokuBests> out;
-    vg::Result<json::Value> parsed = json::parse(bytes, {.max_depth = json::PROGRESS_MAX_DEPTH});
     if (!parsed) {
         out.clean = false;
         return out;

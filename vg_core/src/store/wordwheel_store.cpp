@@ -85,8 +85,11 @@ json::Value wordwheel_progress_to_value(const WordwheelProgress& progress) {
 }
 
 ParsedPlayers<WordwheelProgress> parse_wordwheel_file(std::string_view bytes) {
+    return parse_wordwheel_value(json::parse(bytes, {.max_depth = json::PROGRESS_MAX_DEPTH}));
+}
+
+ParsedPlayers<WordwheelProgress> parse_wordwheel_value(const vg::Result<json::Value>& parsed) {
     ParsedPlayers<WordwheelProgress> out;
-    vg::Result<json::Value> parsed = json::parse(bytes, {.max_depth = json::PROGRESS_MAX_DEPTH});
     if (!parsed) {
         out.clean = false;
         return out;

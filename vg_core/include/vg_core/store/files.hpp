@@ -12,6 +12,7 @@
 
 #include "vg_base/clock.hpp"
 #include "vg_base/result.hpp"
+#include "vg_core/json/value.hpp"
 
 namespace vg_core {
 
@@ -47,6 +48,8 @@ struct StoredVersion {
 
 // Whether the bytes are a JSON object whose "version" is a non-negative integer above
 // `current`. Text that cannot be judged is not newer.
+// The same judgement of text already parsed (with the same reading rules).
+[[nodiscard]] StoredVersion stored_version_of(const json::Value& parsed, std::uint64_t current);
 [[nodiscard]] StoredVersion stored_version_is_newer(std::string_view bytes, std::uint64_t current,
                                                     std::size_t max_depth = 127);
 

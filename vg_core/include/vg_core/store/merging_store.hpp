@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "vg_base/result.hpp"
+#include "vg_core/json/read.hpp"
 #include "vg_core/json/value.hpp"
 #include "vg_core/store/files.hpp"
 #include "vg_core/store/frame.hpp"
@@ -38,7 +39,8 @@ struct MergedLoaded {
 
 // `File` gives the record's file form:
 //   using Record = …;
-//   static ParsedPlayers<Record> parse(std::string_view bytes);
+//   static ParsedPlayers<Record> from_parsed(const vg::Result<json::Value>& parsed);
+//     (the text parsed with 127 levels and the last of repeated names winning)
 //   static json::Value to_value(const Record&);
 //   static void merge(Record& into, const Record& from);  // from memory into the file's
 template <typename File>
@@ -63,10 +65,13 @@ template <typename File>
         return MergedLoaded<typename File::Record>{};
     }
     const std::string& bytes = **read;
-    if (const StoredVersion v = stored_version_is_newer(bytes, FILE_VERSION); v.newer) {
-        return LoadNewer{v.version};
+    vg::Result<json::Value> value = json::parse(bytes, {.max_depth = json::PROGRESS_MAX_DEPTH});
+    if (value) {
+        if (const StoredVersion v = stored_version_of(*value, FILE_VERSION); v.newer) {
+            return LoadNewer{v.version};
+        }
     }
-    ParsedPlayers<typename File::Record> parsed = File::parse(bytes);
+    ParsedPlayers<typename File::Record> parsed = File::from_parsed(value);
     MergedLoaded<typename File::Record> out{std::move(parsed.players), parsed.skipped, false};
     if (parsed.skipped > 0 || !parsed.clean) {
         vg::Result<std::filesystem::path> copy = keep_bad_copy(path, bytes);

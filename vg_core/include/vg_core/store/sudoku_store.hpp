@@ -45,6 +45,7 @@ struct Solve {
 
 struct SudokuBestsFile {
     using Record = SudokuBests;
+    [[nodiscard]] static ParsedPlayers<Record> from_parsed(const vg::Result<json::Value>& parsed);
     [[nodiscard]] static ParsedPlayers<Record> parse(std::string_view bytes);
     [[nodiscard]] static json::Value to_value(const Record& r) { return sudoku_bests_to_value(r); }
     // The better of each best; extra members missing from `into` are added.

@@ -31,9 +31,14 @@ struct FilePlayer {
 // The players of the file, the dropped entries and whether the file passed the strict
 // reading (a frame with every player readable).
 [[nodiscard]] ParsedPlayers<WordwheelProgress> parse_wordwheel_file(std::string_view bytes);
+// The same for text already parsed (127 levels, the last of repeated names winning).
+[[nodiscard]] ParsedPlayers<WordwheelProgress> parse_wordwheel_value(const vg::Result<json::Value>& parsed);
 
 struct WordwheelProgressFile {
     using Record = WordwheelProgress;
+    [[nodiscard]] static ParsedPlayers<Record> from_parsed(const vg::Result<json::Value>& parsed) {
+        return parse_wordwheel_value(parsed);
+    }
     [[nodiscard]] static ParsedPlayers<Record> parse(std::string_view bytes) {
         return parse_wordwheel_file(bytes);
     }
