@@ -46,6 +46,15 @@ protected:
         ASSERT_NE(daemon, nullptr);
         std::fputs("test-keyring-password", daemon);
         ASSERT_EQ(pclose(daemon), 0);
+        // The daemon may still be taking its name on the bus; a call before that would
+        // start a second, locked keyring through bus activation.
+        bool owned = false;
+        for (int i = 0; i < 500 && !owned; ++i) {
+            owned = std::system("dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                                "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null "
+                                "| grep -q 'boolean true'") == 0;
+        }
+        ASSERT_TRUE(owned) << "gnome-keyring did not take its bus name";
     }
 };
 
