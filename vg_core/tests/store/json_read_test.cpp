@@ -23,7 +23,7 @@ std::string nested(std::size_t levels) {
 
 TEST(JsonRead, refuses_text_that_is_not_exactly_one_value) {
     struct Case {
-        const char* text;
+        std::string_view text;
         bool accepted;
     };
     const Case cases[] = {
@@ -51,7 +51,7 @@ TEST(JsonRead, refuses_text_that_is_not_exactly_one_value) {
         {"\"\xED\xA0\x80\"", false},       // an encoded surrogate
         {"\"\xC0\xAF\"", false},           // overlong
         {"\"caf\xC3\xA9\"", true},
-        {std::string("\"a\0b\"", 5).c_str(), false},
+        {std::string_view("\"a\0b\"", 5), false},  // a raw NUL inside a string
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.text).ok(), c.accepted) << c.text;
