@@ -101,7 +101,7 @@ bool Schedule::conditions_hold(World& world, Entry& e) {
     for (auto& c : e.conditions) {
         if (c->evaluated_run != runs_) {
             c->evaluated_run = runs_;
-            auto r = c->system->run(world);
+            auto r = run_guarded(ErrorKind::RunCondition, c->system->name(), [&] { return c->system->run(world); });
             if (!r) {
                 world.report_error(ErrorKind::RunCondition, c->system->name(), r.error());
                 c->result = false;
@@ -121,7 +121,7 @@ void Schedule::run(World& world) {
         Entry& e = entries_[i];
         if (!conditions_hold(world, e)) continue;
         world.maintain_storage();
-        vg::Status s = e.system->run(world);
+        vg::Status s = run_guarded(ErrorKind::System, e.system->name(), [&] { return e.system->run(world); });
         if (!s) world.report_error(ErrorKind::System, e.system->name(), s.error());
     }
 }

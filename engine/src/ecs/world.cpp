@@ -3,6 +3,10 @@
 #include "engine/ecs.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "vg_base/thread_name.hpp"
 
 #include "engine/app/log.hpp"
 
@@ -20,6 +24,23 @@ std::string_view kind_name(ErrorKind kind) {
 
 void log_engine_error(const EngineError& error) {
     log::error("engine", "{} `{}` failed: {}", kind_name(error.kind), error.name, error.message);
+}
+
+void fatal_exception(ErrorKind kind, std::string_view name) {
+    std::string what = "unknown exception";
+    try {
+        throw;
+    } catch (const vg::Panic&) {
+        throw;  // already reported where it was raised
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    vg::PanicInfo info{"(unknown)", 0, vg::current_thread_name(),
+                       fmt::format("{} `{}` threw: {}", kind_name(kind), name, what)};
+    vg::run_fatal_hook(info);
+    if (vg::is_main_thread()) std::abort();
+    throw vg::Panic(info);
 }
 
 std::string missing_entity_text(Entity e) { return fmt::format("Entity {} does not exist", e); }
@@ -173,7 +194,7 @@ void World::apply_commands(CommandQueue& queue, std::string_view source) {
     auto commands = queue.take();
     TicksScope scope(*this, SystemTicks{ticks_.last_run, t});
     for (auto& c : commands) {
-        vg::Status s = c->apply(*this);
+        vg::Status s = run_guarded(ErrorKind::Command, source, [&] { return c->apply(*this); });
         if (!s) report_error(ErrorKind::Command, source, s.error());
     }
 }

@@ -133,7 +133,8 @@ void World::trigger(E event, Entity target) {
     bool propagate = detail::propagates<E>();
     auto run = [&](ObserverBase& o, Entity current) {
         if (o.is_removed()) return;
-        vg::Status s = o.run(*this, &event, current, target, &propagate);
+        vg::Status s = run_guarded(ErrorKind::Observer, o.name(),
+                                   [&] { return o.run(*this, &event, current, target, &propagate); });
         if (!s) report_error(ErrorKind::Observer, o.name(), s.error());
     };
     if (!target.is_placeholder()) {
