@@ -2,6 +2,11 @@
 // over TLS, with the main thread reading the status every "frame" as the UI does.
 // Prints: scores sent per second, the longest locked queue cycle, the median cycle on
 // a 1,000-score file, and the longest wait of the main thread for the state lock.
+#include <fmt/format.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,11 +16,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "vg_family/hub/protocol.hpp"
 #include "vg_family/queue/changes.hpp"
@@ -27,7 +27,9 @@ using namespace vg_family;
 
 namespace {
 
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 void run(const std::string& command) {
     if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
@@ -38,15 +40,21 @@ void run(const std::string& command) {
 
 // A throwaway root and a certificate for 127.0.0.1 signed by it.
 void make_pki(const fs::path& dir) {
-    run(fmt::format("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout '{0}/ca.key' "
-                    "-out '{0}/ca.pem' -days 1 -subj '/CN=bench root' -addext basicConstraints=critical,CA:TRUE "
-                    "-addext keyUsage=critical,keyCertSign",
-                    dir.string()));
-    std::ofstream(dir / "ext") << "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n";
-    run(fmt::format("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout '{0}/server.key' "
-                    "-out '{0}/server.csr' -subj '/CN=127.0.0.1'",
-                    dir.string()));
-    run(fmt::format("openssl x509 -req -in '{0}/server.csr' -CA '{0}/ca.pem' -CAkey '{0}/ca.key' -CAcreateserial "
+    run(fmt::format(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout '{0}/ca.key' "
+        "-out '{0}/ca.pem' -days 1 -subj '/CN=bench root' -addext "
+        "basicConstraints=critical,CA:TRUE "
+        "-addext keyUsage=critical,keyCertSign",
+        dir.string()));
+    std::ofstream(dir / "ext")
+        << "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n";
+    run(fmt::format(
+        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout '{0}/server.key' "
+        "-out '{0}/server.csr' -subj '/CN=127.0.0.1'",
+        dir.string()));
+    run(
+        fmt::format("openssl x509 -req -in '{0}/server.csr' -CA '{0}/ca.pem' -CAkey '{0}/ca.key' "
+                    "-CAcreateserial "
                     "-out '{0}/server.pem' -days 1 -extfile '{0}/ext'",
                     dir.string()));
 }
@@ -132,7 +140,9 @@ int main() {
     {
         hub::Hub hub(base, options);
         auto signed_in = hub::post_session(hub, "Ada", "1234");
-        if (!std::holds_alternative<Account>(signed_in) || !save_account(store, std::get<Account>(signed_in))) return 1;
+        if (!std::holds_alternative<Account>(signed_in) ||
+            !save_account(store, std::get<Account>(signed_in)))
+            return 1;
     }
     auto opened = queue::open_score_queue(root / "data" / "scores.json");
     if (!opened) return 1;

@@ -87,14 +87,14 @@ void send_json(httplib::Response& res, int status, const json& body) {
 bool special_answer(std::unique_lock<std::mutex>& guard, httplib::Response& res) {
     switch (state.behaviour) {
         case Behaviour::Hang:
-            state.stopping_cv.wait_for(guard, std::chrono::seconds(60), [] { return state.stopping; });
+            state.stopping_cv.wait_for(guard, std::chrono::seconds(60),
+                                       [] { return state.stopping; });
             res.status = 503;
             return true;
         case Behaviour::Close:
             // Promise a body and end the connection without it.
-            res.set_content_provider(
-                1000, "application/json",
-                [](size_t, size_t, httplib::DataSink&) { return false; });
+            res.set_content_provider(1000, "application/json",
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
             return true;
         case Behaviour::Huge:
             res.status = 200;
@@ -124,8 +124,8 @@ void handle_session(const httplib::Request& req, httplib::Response& res) {
     record(req);
     if (special_answer(guard, res)) return;
     const json body = json::parse(req.body, nullptr, false);
-    if (!body.is_object() || !body.contains("name") || !body["name"].is_string() || !body.contains("pin") ||
-        !body["pin"].is_string()) {
+    if (!body.is_object() || !body.contains("name") || !body["name"].is_string() ||
+        !body.contains("pin") || !body["pin"].is_string()) {
         send_json(res, 400, {{"error", "Type your name and PIN."}});
         return;
     }
@@ -179,11 +179,12 @@ void handle_scores(const httplib::Request& req, httplib::Response& res) {
 
 // Applies switches given as JSON (the control endpoint) to the state.
 void apply_control(const json& control) {
-    if (control.contains("expire_tokens")) state.expire_tokens = control["expire_tokens"].get<bool>();
+    if (control.contains("expire_tokens"))
+        state.expire_tokens = control["expire_tokens"].get<bool>();
     if (control.contains("too_old")) state.too_old = control["too_old"].get<bool>();
     if (control.contains("behaviour")) {
         const std::string b = control["behaviour"];
-        state.behaviour = b == "hang" ? Behaviour::Hang
+        state.behaviour = b == "hang"    ? Behaviour::Hang
                           : b == "close" ? Behaviour::Close
                           : b == "huge"  ? Behaviour::Huge
                                          : Behaviour::Normal;
@@ -199,7 +200,8 @@ void apply_control(const json& control) {
             state.reply = reply;
         }
     }
-    if (control.contains("forget_scores") && control["forget_scores"].get<bool>()) state.scores.clear();
+    if (control.contains("forget_scores") && control["forget_scores"].get<bool>())
+        state.scores.clear();
 }
 
 }  // namespace

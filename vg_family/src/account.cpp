@@ -27,7 +27,9 @@ int b64_value(char c) {
     return -1;
 }
 
-AccountLoad unreadable(std::string_view reason) { return {std::nullopt, std::string(UNREADABLE) + std::string(reason)}; }
+AccountLoad unreadable(std::string_view reason) {
+    return {std::nullopt, std::string(UNREADABLE) + std::string(reason)};
+}
 
 }  // namespace
 
@@ -134,6 +136,8 @@ vg::Status forget_account(const AccountStore& store) {
     return vg::success();
 }
 
-std::string describe_account_store(const AccountStore& store) { return "file " + store.path.string(); }
+std::string describe_account_store(const AccountStore& store) {
+    return "file " + store.path.string();
+}
 
 }  // namespace vg_family

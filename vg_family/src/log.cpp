@@ -26,7 +26,9 @@ void push_sync_log(std::string line) {
     while (log.lines.size() > SYNC_LOG_CAPACITY) log.lines.pop_front();
 }
 
-void push_sync_log(std::string_view line) { push_sync_log(std::string(line)); }
+void push_sync_log(std::string_view line) {
+    push_sync_log(std::string(line));
+}
 
 std::vector<std::string> take_sync_log() {
     SyncLog& log = sync_log();

@@ -1,9 +1,9 @@
 #include "seal_format.hpp"
 
-#include <memory>
-
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+
+#include <memory>
 
 namespace vg_family::seal {
 namespace {
@@ -16,8 +16,12 @@ constexpr std::string_view CONTEXT = "vorrel-games family token";
 
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
-unsigned char* bytes(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
+const unsigned char* bytes(std::string_view text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
+unsigned char* bytes(std::string& text) {
+    return reinterpret_cast<unsigned char*>(text.data());
+}
 
 }  // namespace
 
@@ -31,10 +35,13 @@ vg::Result<std::string> aes_gcm_seal(std::string_view key, std::string_view plai
     int len = 0;
     unsigned char* cipher = nonce + NONCE_BYTES;
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), nonce) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(CONTEXT), static_cast<int>(CONTEXT.size())) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), cipher, &len, bytes(plain), static_cast<int>(plain.size())) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(CONTEXT),
+                          static_cast<int>(CONTEXT.size())) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), cipher, &len, bytes(plain), static_cast<int>(plain.size())) !=
+            1 ||
         EVP_EncryptFinal_ex(ctx.get(), cipher + len, &len) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAG_BYTES, cipher + plain.size()) != 1) {
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAG_BYTES, cipher + plain.size()) !=
+            1) {
         return vg::error("sealing failed");
     }
     return out;
@@ -42,18 +49,23 @@ vg::Result<std::string> aes_gcm_seal(std::string_view key, std::string_view plai
 
 vg::Result<std::string> aes_gcm_open(std::string_view key, std::string_view sealed) {
     if (key.size() != KEY_BYTES) return vg::error("the sign-in key has the wrong size");
-    if (sealed.size() < 1 + NONCE_BYTES + TAG_BYTES || static_cast<unsigned char>(sealed[0]) != VERSION) {
+    if (sealed.size() < 1 + NONCE_BYTES + TAG_BYTES ||
+        static_cast<unsigned char>(sealed[0]) != VERSION) {
         return vg::error("the sealed token has an unknown form");
     }
     const std::string_view nonce = sealed.substr(1, NONCE_BYTES);
-    const std::string_view cipher = sealed.substr(1 + NONCE_BYTES, sealed.size() - 1 - NONCE_BYTES - TAG_BYTES);
+    const std::string_view cipher =
+        sealed.substr(1 + NONCE_BYTES, sealed.size() - 1 - NONCE_BYTES - TAG_BYTES);
     std::string tag(sealed.substr(sealed.size() - TAG_BYTES));
     std::string plain(cipher.size(), '\0');
     Ctx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int len = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(CONTEXT), static_cast<int>(CONTEXT.size())) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), bytes(plain), &len, bytes(cipher), static_cast<int>(cipher.size())) != 1 ||
+    if (!ctx ||
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(CONTEXT),
+                          static_cast<int>(CONTEXT.size())) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), bytes(plain), &len, bytes(cipher),
+                          static_cast<int>(cipher.size())) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TAG_BYTES, bytes(tag)) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + len, &len) != 1) {
         return vg::error("the sealed token was not sealed for this user or is damaged");

@@ -20,7 +20,14 @@ const SecretSchema* key_schema() {
         "games.vorrel.FamilyTokenKey",
         SECRET_SCHEMA_NONE,
         {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &schema;
 }
 
@@ -94,7 +101,8 @@ vg::Status store_key(const std::string& key, std::chrono::milliseconds wait) {
     const std::string encoded = seal::encode_key(key);
     Pending p = run_with_limit(wait, [&encoded](GCancellable* c, Pending* out) {
         secret_password_store(
-            key_schema(), SECRET_COLLECTION_DEFAULT, "Vorrel Games family sign-in key", encoded.c_str(), c,
+            key_schema(), SECRET_COLLECTION_DEFAULT, "Vorrel Games family sign-in key",
+            encoded.c_str(), c,
             [](GObject*, GAsyncResult* result, gpointer data) {
                 auto* pending = static_cast<Pending*>(data);
                 pending->stored = secret_password_store_finish(result, &pending->error);
@@ -102,8 +110,9 @@ vg::Status store_key(const std::string& key, std::chrono::milliseconds wait) {
             },
             out, "purpose", PURPOSE, nullptr);
     });
-    if (!p.stored) return vg::error("the Secret Service could not keep the sign-in key: " +
-                                    error_text(p.error, "no reason given"));
+    if (!p.stored)
+        return vg::error("the Secret Service could not keep the sign-in key: " +
+                         error_text(p.error, "no reason given"));
     return vg::success();
 }
 
@@ -117,7 +126,8 @@ vg::Result<std::string> seal_for_user(std::string_view plain, std::chrono::milli
         key = **found;
     } else {
         key.resize(seal::KEY_BYTES);
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(key.size())) != 1) {
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()),
+                       static_cast<int>(key.size())) != 1) {
             return vg::error("no random bytes for a sign-in key");
         }
         if (auto stored = store_key(key, wait); !stored) return vg::error(stored.error());

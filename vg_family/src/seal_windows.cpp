@@ -1,17 +1,19 @@
 // Windows: the Data Protection API seals for the current user's key.
 #if defined(_WIN32)
 
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 
 #include "vg_family/seal.hpp"
 
 namespace vg_family {
 
 vg::Result<std::string> seal_for_user(std::string_view plain, std::chrono::milliseconds) {
-    DATA_BLOB in{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
+    DATA_BLOB in{static_cast<DWORD>(plain.size()),
+                 reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
     DATA_BLOB out{};
-    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                          &out)) {
         return vg::error("CryptProtectData failed with error " + std::to_string(GetLastError()));
     }
     std::string sealed(reinterpret_cast<const char*>(out.pbData), out.cbData);
@@ -20,9 +22,11 @@ vg::Result<std::string> seal_for_user(std::string_view plain, std::chrono::milli
 }
 
 vg::Result<std::string> unseal_for_user(std::string_view sealed, std::chrono::milliseconds) {
-    DATA_BLOB in{static_cast<DWORD>(sealed.size()), reinterpret_cast<BYTE*>(const_cast<char*>(sealed.data()))};
+    DATA_BLOB in{static_cast<DWORD>(sealed.size()),
+                 reinterpret_cast<BYTE*>(const_cast<char*>(sealed.data()))};
     DATA_BLOB out{};
-    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                            &out)) {
         return vg::error("CryptUnprotectData failed with error " + std::to_string(GetLastError()));
     }
     std::string plain(reinterpret_cast<const char*>(out.pbData), out.cbData);

@@ -40,7 +40,8 @@ struct AccountLoad {
 };
 
 // The store for "account.json" in the folder. Touches no file.
-[[nodiscard]] AccountStore open_account_store(const std::filesystem::path& data_dir, Sealer sealer = system_sealer());
+[[nodiscard]] AccountStore open_account_store(const std::filesystem::path& data_dir,
+                                              Sealer sealer = system_sealer());
 [[nodiscard]] AccountLoad load_account(const AccountStore& store);
 [[nodiscard]] vg::Status save_account(const AccountStore& store, const Account& account);
 [[nodiscard]] vg::Status forget_account(const AccountStore& store);

@@ -13,7 +13,9 @@ inline constexpr std::size_t SYNC_LOG_CAPACITY = 200;
 
 void push_sync_log(std::string line);
 void push_sync_log(std::string_view line);
-inline void push_sync_log(const char* line) { push_sync_log(std::string_view(line)); }
+inline void push_sync_log(const char* line) {
+    push_sync_log(std::string_view(line));
+}
 // All lines, oldest first; the buffer is empty afterwards.
 [[nodiscard]] std::vector<std::string> take_sync_log();
 

@@ -1,13 +1,13 @@
 #include "vg_family/hub/hub.hpp"
 
-#include <cstdlib>
-#include <mutex>
-
 #include <curl/curl.h>
 #include <fmt/format.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+
+#include <cstdlib>
+#include <mutex>
 
 #include "vg_base/panic.hpp"
 
@@ -110,14 +110,17 @@ Hub& Hub::operator=(Hub&& other) noexcept {
 
 std::string Hub::host_name() const {
     std::string_view rest = base_;
-    if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);
+    if (const auto scheme = rest.find("://"); scheme != std::string_view::npos)
+        rest.remove_prefix(scheme + 3);
     rest = rest.substr(0, rest.find_first_of("/?#"));
     if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-    if (!rest.empty() && rest.front() == '[') return std::string(rest.substr(0, rest.find(']') + 1));
+    if (!rest.empty() && rest.front() == '[')
+        return std::string(rest.substr(0, rest.find(']') + 1));
     return std::string(rest.substr(0, rest.find(':')));
 }
 
-std::variant<RawReply, Offline> Hub::exchange(std::string_view path, const std::optional<std::string>& token,
+std::variant<RawReply, Offline> Hub::exchange(std::string_view path,
+                                              const std::optional<std::string>& token,
                                               std::string_view json_body) {
     if (base_.compare(0, HTTPS.size(), HTTPS) != 0) {
         return Offline{"the family server address must begin with https://"};
@@ -148,7 +151,8 @@ std::variant<RawReply, Offline> Hub::exchange(std::string_view path, const std::
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.exchange_limit.count()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_limit.count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options_.connect_limit.count()));
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, json_body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(json_body.size()));
@@ -180,7 +184,8 @@ std::variant<RawReply, Offline> Hub::exchange(std::string_view path, const std::
         const std::string detail = error_text[0] ? std::string(error_text) : curl_easy_strerror(rc);
         return Offline{detail};
     }
-    if (status < 0 || status > 0xffff) return Offline{fmt::format("unexpected HTTP status {}", status)};
+    if (status < 0 || status > 0xffff)
+        return Offline{fmt::format("unexpected HTTP status {}", status)};
     return RawReply{static_cast<uint16_t>(status), std::move(sink.body)};
 }
 

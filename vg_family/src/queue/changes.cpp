@@ -1,11 +1,11 @@
 #include "vg_family/queue/changes.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <tuple>
-
-#include <fmt/format.h>
 
 #include "vg_family/log.hpp"
 
@@ -14,7 +14,9 @@ namespace vg_family::queue {
 namespace {
 
 // A score without a time counts as later than every time.
-int64_t time_key(const PendingScore& s) { return s.played_at.value_or(std::numeric_limits<int64_t>::max()); }
+int64_t time_key(const PendingScore& s) {
+    return s.played_at.value_or(std::numeric_limits<int64_t>::max());
+}
 
 // Index of the oldest score of a key, the first in the list among equal times.
 std::size_t oldest_of(const std::vector<PendingScore>& scores, int64_t person_id) {
@@ -26,8 +28,10 @@ std::size_t oldest_of(const std::vector<PendingScore>& scores, int64_t person_id
     return best;
 }
 
-std::vector<PendingScore>::iterator find_id(std::vector<PendingScore>& scores, std::string_view id) {
-    return std::find_if(scores.begin(), scores.end(), [id](const PendingScore& s) { return s.id == id; });
+std::vector<PendingScore>::iterator find_id(std::vector<PendingScore>& scores,
+                                            std::string_view id) {
+    return std::find_if(scores.begin(), scores.end(),
+                        [id](const PendingScore& s) { return s.id == id; });
 }
 
 // The locked read-modify-write cycle; `apply` changes the list it is given.
@@ -60,7 +64,8 @@ auto run_cycle(ScoreQueue& queue, Apply&& apply) {
         if (merged_ids.insert(s.id).second) merged.push_back(std::move(s));
     }
     if (!queue.settled.empty()) {
-        std::erase_if(merged, [&queue](const PendingScore& s) { return queue.settled.count(s.id) > 0; });
+        std::erase_if(merged,
+                      [&queue](const PendingScore& s) { return queue.settled.count(s.id) > 0; });
     }
 
     R result = apply(merged);
@@ -84,8 +89,9 @@ std::vector<PendingScore> add_with_caps(std::vector<PendingScore>& scores, Pendi
     const int64_t person = score.person_id;
     scores.push_back(std::move(score));
     if (person != 0) {
-        const auto count = std::count_if(scores.begin(), scores.end(),
-                                         [person](const PendingScore& s) { return s.person_id == person; });
+        const auto count =
+            std::count_if(scores.begin(), scores.end(),
+                          [person](const PendingScore& s) { return s.person_id == person; });
         if (static_cast<std::size_t>(count) > MAX_SCORES_PER_PERSON) {
             const std::size_t oldest = oldest_of(scores, person);
             dropped.push_back(std::move(scores[oldest]));
@@ -113,7 +119,8 @@ std::vector<PendingScore> add_with_caps(std::vector<PendingScore>& scores, Pendi
 std::vector<std::string> assign_unclaimed(std::vector<PendingScore>& scores, int64_t person_id) {
     std::vector<std::string> ids;
     for (PendingScore& s : scores) {
-        if (s.person_id != 0 || std::find(s.not_mine.begin(), s.not_mine.end(), person_id) != s.not_mine.end()) {
+        if (s.person_id != 0 ||
+            std::find(s.not_mine.begin(), s.not_mine.end(), person_id) != s.not_mine.end()) {
             continue;
         }
         s.person_id = person_id;
@@ -132,8 +139,9 @@ AddOutcome queue_add_locked(ScoreQueue& queue, PendingScore score) {
 
 ClaimOutcome queue_claim_locked(ScoreQueue& queue, int64_t person_id) {
     if (person_id == 0) return {};
-    auto [ids, written] = run_cycle(
-        queue, [person_id](std::vector<PendingScore>& list) { return assign_unclaimed(list, person_id); });
+    auto [ids, written] = run_cycle(queue, [person_id](std::vector<PendingScore>& list) {
+        return assign_unclaimed(list, person_id);
+    });
     return {std::move(ids), std::move(written)};
 }
 
@@ -155,36 +163,40 @@ NotMineOutcome queue_not_mine_locked(ScoreQueue& queue, int64_t person_id) {
 }
 
 vg::Status queue_record_try_locked(ScoreQueue& queue, std::string_view id, int64_t now_ms) {
-    return run_cycle(queue, [id, now_ms](std::vector<PendingScore>& list) {
-               if (auto it = find_id(list, id); it != list.end()) {
-                   if (it->tries < std::numeric_limits<uint32_t>::max()) ++it->tries;
-                   it->last_try = now_ms;
-               }
-               return Nothing{};
-           })
+    return run_cycle(queue,
+                     [id, now_ms](std::vector<PendingScore>& list) {
+                         if (auto it = find_id(list, id); it != list.end()) {
+                             if (it->tries < std::numeric_limits<uint32_t>::max()) ++it->tries;
+                             it->last_try = now_ms;
+                         }
+                         return Nothing{};
+                     })
         .second;
 }
 
 vg::Status queue_remove_locked(ScoreQueue& queue, std::string_view id) {
-    return run_cycle(queue, [id](std::vector<PendingScore>& list) {
-               std::erase_if(list, [id](const PendingScore& s) { return s.id == id; });
-               return Nothing{};
-           })
+    return run_cycle(queue,
+                     [id](std::vector<PendingScore>& list) {
+                         std::erase_if(list, [id](const PendingScore& s) { return s.id == id; });
+                         return Nothing{};
+                     })
         .second;
 }
 
 vg::Status queue_drop_played_at(ScoreQueue& queue, std::string_view id) {
-    return run_cycle(queue, [id](std::vector<PendingScore>& list) {
-               if (auto it = find_id(list, id); it != list.end()) it->played_at.reset();
-               return Nothing{};
-           })
+    return run_cycle(queue,
+                     [id](std::vector<PendingScore>& list) {
+                         if (auto it = find_id(list, id); it != list.end()) it->played_at.reset();
+                         return Nothing{};
+                     })
         .second;
 }
 
 vg::Status remove_sent_score(ScoreQueue& queue, std::string_view id) {
     queue.settled.insert(std::string(id));
     vg::Status written = queue_remove_locked(queue, id);
-    if (!written) push_sync_log(fmt::format("queue write after sending {}: {}", id, written.error()));
+    if (!written)
+        push_sync_log(fmt::format("queue write after sending {}: {}", id, written.error()));
     return written;
 }
 

@@ -1,10 +1,10 @@
 #include "vg_family/queue/file.hpp"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstring>
 #include <unordered_set>
-
-#include <fmt/format.h>
 
 #include "vg_core/json/read.hpp"
 #include "vg_family/log.hpp"
@@ -104,7 +104,8 @@ std::optional<vg_core::StoreLock> lock_queue_file(const ScoreQueue& queue) {
     auto lock = vg_core::lock_store_file(queue.path);
     if (!lock) {
         const int err = errno;
-        push_sync_log(fmt::format("score file lock {}: {}", vg_core::path_with_suffix(queue.path, ".lock").string(),
+        push_sync_log(fmt::format("score file lock {}: {}",
+                                  vg_core::path_with_suffix(queue.path, ".lock").string(),
                                   err ? std::strerror(err) : "the lock could not be taken"));
     }
     return lock;
@@ -120,7 +121,8 @@ vg::Result<LoadedQueue> load_queue_file(const ScoreQueue& queue) {
     // lenient one: the file is read on every change, so it is parsed only once.
     auto parsed = json::parse(bytes, {QUEUE_MAX_DEPTH, json::Repeats::LastWins});
     const json::Value generic = parsed ? std::move(*parsed) : json::Value();
-    if (const auto newer = newer_version(generic)) return LoadedQueue{QueueLoadReport{newer, 0, false}, {}};
+    if (const auto newer = newer_version(generic))
+        return LoadedQueue{QueueLoadReport{newer, 0, false}, {}};
     LoadedQueue loaded;
     if (auto strict = parsed ? read_strict(generic) : std::nullopt) {
         loaded.scores = std::move(*strict);

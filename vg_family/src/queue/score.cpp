@@ -1,9 +1,9 @@
 #include "vg_family/queue/score.hpp"
 
-#include <limits>
-
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+
+#include <limits>
 
 #include "vg_base/utf8.hpp"
 #include "vg_core/json/write.hpp"
@@ -21,12 +21,14 @@ std::optional<PendingScore> pending_score_from_json(const json::Value& value) {
     const json::Value* person = object->find("personId");
     const json::Value* game = object->find("game");
     const json::Value* score = object->find("score");
-    if (!id || !person || !game || !score || !id->is_string() || !game->is_string()) return std::nullopt;
+    if (!id || !person || !game || !score || !id->is_string() || !game->is_string())
+        return std::nullopt;
     out.id = id->string();
     out.game = game->string();
     const auto person_id = person->as_i64();
     const auto points = score->as_u64();
-    if (!person_id || !points || *points > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    if (!person_id || !points || *points > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
     out.person_id = *person_id;
     out.score = static_cast<uint32_t>(*points);
 
@@ -69,9 +71,13 @@ bool append_pending_score(std::string& out, const PendingScore& score) {
     json::append_string(out, score.game);
     fmt::format_to(std::back_inserter(out), ",\"score\":{},\"detail\":", score.score);
     if (!json::append_object(out, score.detail)) return false;
-    if (score.played_at) fmt::format_to(std::back_inserter(out), ",\"playedAt\":{}", *score.played_at);
-    fmt::format_to(std::back_inserter(out), ",\"tries\":{},\"lastTry\":{}", score.tries, score.last_try);
-    if (!score.not_mine.empty()) fmt::format_to(std::back_inserter(out), ",\"notMine\":[{}]", fmt::join(score.not_mine, ","));
+    if (score.played_at)
+        fmt::format_to(std::back_inserter(out), ",\"playedAt\":{}", *score.played_at);
+    fmt::format_to(std::back_inserter(out), ",\"tries\":{},\"lastTry\":{}", score.tries,
+                   score.last_try);
+    if (!score.not_mine.empty())
+        fmt::format_to(std::back_inserter(out), ",\"notMine\":[{}]",
+                       fmt::join(score.not_mine, ","));
     out += '}';
     return true;
 }

@@ -1,11 +1,11 @@
 #include "vg_family/sync/handle.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "channel.hpp"
 #include "thread_link.hpp"
@@ -49,12 +49,17 @@ std::unique_ptr<FamilyHandle> start_sync_thread(SyncWorker worker, Wake wake) {
     } catch (const std::system_error& e) {
         VG_PANIC("start the family sync thread: {}", e.what());
     }
-    return std::make_unique<FamilyHandle>(std::move(shared), std::move(channel), std::move(link), std::move(thread));
+    return std::make_unique<FamilyHandle>(std::move(shared), std::move(channel), std::move(link),
+                                          std::move(thread));
 }
 
-FamilyHandle::FamilyHandle(std::shared_ptr<SharedState> shared, std::shared_ptr<CommandChannel> channel,
+FamilyHandle::FamilyHandle(std::shared_ptr<SharedState> shared,
+                           std::shared_ptr<CommandChannel> channel,
                            std::shared_ptr<ThreadLink> link, std::thread thread)
-    : shared_(std::move(shared)), channel_(std::move(channel)), link_(std::move(link)), thread_(std::move(thread)) {}
+    : shared_(std::move(shared)),
+      channel_(std::move(channel)),
+      link_(std::move(link)),
+      thread_(std::move(thread)) {}
 
 FamilyHandle::~FamilyHandle() {
     {
@@ -108,19 +113,22 @@ void FamilyHandle::mark_sync_thread_gone() {
     publish_status(s, before);
 }
 
-bool FamilyHandle::sync_thread_finished() const { return link_->finished.load(); }
+bool FamilyHandle::sync_thread_finished() const {
+    return link_->finished.load();
+}
 
 FamilyStatus FamilyHandle::family_status() {
     const std::lock_guard guard(shared_->lock);
     return build_status(shared_->data);
 }
 
-ScoreSaveStatus FamilyHandle::queue_score(const std::string& game, uint32_t score, queue::Detail detail,
-                                          std::optional<int64_t> played_at) {
+ScoreSaveStatus FamilyHandle::queue_score(const std::string& game, uint32_t score,
+                                          queue::Detail detail, std::optional<int64_t> played_at) {
     const std::lock_guard guard(shared_->lock);
     SyncShared& s = shared_->data;
     const int64_t person = s.account ? s.account->person_id : 0;
-    const std::optional<std::string> name = s.account ? std::optional(s.account->name) : std::nullopt;
+    const std::optional<std::string> name =
+        s.account ? std::optional(s.account->name) : std::nullopt;
     const FamilyStatus before = build_status(s);
     const std::string id = new_score_id();
     queue::PendingScore pending;
@@ -133,19 +141,21 @@ ScoreSaveStatus FamilyHandle::queue_score(const std::string& game, uint32_t scor
     queue::AddOutcome added = queue::queue_add_locked(s.queue, std::move(pending));
     publish_status(s, before);
     for (const queue::PendingScore& d : added.dropped) {
-        push_sync_log(fmt::format("queue full: dropped the oldest score of person {} ({} {} from {}, id {})", d.person_id,
-                                  log_safe(d.game), d.score, time_debug(d.played_at), d.id));
+        push_sync_log(
+            fmt::format("queue full: dropped the oldest score of person {} ({} {} from {}, id {})",
+                        d.person_id, log_safe(d.game), d.score, time_debug(d.played_at), d.id));
     }
     if (!added.written) {
-        push_sync_log(fmt::format("{} score {} ({}) couldn't be written ({}); kept in memory", log_safe(game), score, id,
-                                  added.written.error()));
+        push_sync_log(fmt::format("{} score {} ({}) couldn't be written ({}); kept in memory",
+                                  log_safe(game), score, id, added.written.error()));
         return NotSaved{id, name, added.written.error()};
     }
     if (name) {
         push_sync_log(fmt::format("{} score {} queued as {}", log_safe(game), score, id));
         return Queued{id, *name};
     }
-    push_sync_log(fmt::format("{} score {} kept on the device as {}: nobody signed in", log_safe(game), score, id));
+    push_sync_log(fmt::format("{} score {} kept on the device as {}: nobody signed in",
+                              log_safe(game), score, id));
     return KeptOnDevice{id};
 }
 
@@ -156,12 +166,16 @@ std::variant<uint64_t, std::string> FamilyHandle::claim_unclaimed_scores(int64_t
     const FamilyStatus before = build_status(s);
     const queue::ClaimOutcome claimed = queue::queue_claim_locked(s.queue, person_id);
     const uint64_t n = claimed.ids.size();
-    push_sync_log(fmt::format("{} (id {}) added {} unclaimed score(s): {}", log_safe(s.account->name), person_id, n,
+    push_sync_log(fmt::format("{} (id {}) added {} unclaimed score(s): {}",
+                              log_safe(s.account->name), person_id, n,
                               fmt::join(claimed.ids, ", ")));
     if (!claimed.written) {
-        push_sync_log(fmt::format("queue write after adding scores: {}; kept in memory", claimed.written.error()));
+        push_sync_log(fmt::format("queue write after adding scores: {}; kept in memory",
+                                  claimed.written.error()));
     }
-    if (n >= 1) s.claim_message = fmt::format("Added {} {} to {}'s.", n, n == 1 ? "score" : "scores", s.account->name);
+    if (n >= 1)
+        s.claim_message =
+            fmt::format("Added {} {} to {}'s.", n, n == 1 ? "score" : "scores", s.account->name);
     publish_status(s, before);
     return n;
 }
@@ -171,9 +185,11 @@ void FamilyHandle::disown_unclaimed_scores(int64_t person_id) {
     SyncShared& s = shared_->data;
     const FamilyStatus before = build_status(s);
     const queue::NotMineOutcome marked = queue::queue_not_mine_locked(s.queue, person_id);
-    push_sync_log(fmt::format("person {} said {} unclaimed score(s) aren't theirs", person_id, marked.count));
+    push_sync_log(
+        fmt::format("person {} said {} unclaimed score(s) aren't theirs", person_id, marked.count));
     if (!marked.written) {
-        push_sync_log(fmt::format("queue write after \"Not mine\": {}; kept in memory", marked.written.error()));
+        push_sync_log(fmt::format("queue write after \"Not mine\": {}; kept in memory",
+                                  marked.written.error()));
     }
     publish_status(s, before);
 }

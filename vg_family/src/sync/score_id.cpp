@@ -1,14 +1,14 @@
 // Score ids: two SipHash-1-3 halves under random per-process keys, over the wall
 // clock in nanoseconds, a process-wide counter, the half's number and the process id.
+#include <fmt/format.h>
+#include <openssl/rand.h>
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-
-#include <fmt/format.h>
-#include <openssl/rand.h>
-#include <unistd.h>
 
 #include "vg_base/panic.hpp"
 #include "vg_family/sync/handle.hpp"
@@ -23,7 +23,9 @@ struct SipKey {
     uint64_t k0 = 0, k1 = 0;
 };
 
-uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+uint64_t rotl(uint64_t x, int b) {
+    return (x << b) | (x >> (64 - b));
+}
 
 void sip_round(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
     v0 += v1;
@@ -57,7 +59,8 @@ uint64_t siphash13(uint64_t k0, uint64_t k1, const unsigned char* data, std::siz
         v0 ^= m;
     }
     uint64_t last = static_cast<uint64_t>(size & 0xff) << 56;
-    for (std::size_t i = whole; i < size; ++i) last |= static_cast<uint64_t>(data[i]) << (8 * (i - whole));
+    for (std::size_t i = whole; i < size; ++i)
+        last |= static_cast<uint64_t>(data[i]) << (8 * (i - whole));
     v3 ^= last;
     sip_round(v0, v1, v2, v3);
     v0 ^= last;

@@ -5,18 +5,21 @@
 
 namespace vg_family::sync {
 
-std::vector<const queue::PendingScore*> unclaimed_scores_sorted(const queue::ScoreQueue& queue, int64_t person_id) {
+std::vector<const queue::PendingScore*> unclaimed_scores_sorted(const queue::ScoreQueue& queue,
+                                                                int64_t person_id) {
     std::vector<const queue::PendingScore*> out;
     if (person_id == 0) return out;
     for (const queue::PendingScore& s : queue.scores) {
-        if (s.person_id == 0 && std::find(s.not_mine.begin(), s.not_mine.end(), person_id) == s.not_mine.end()) {
+        if (s.person_id == 0 &&
+            std::find(s.not_mine.begin(), s.not_mine.end(), person_id) == s.not_mine.end()) {
             out.push_back(&s);
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const queue::PendingScore* a, const queue::PendingScore* b) {
-        constexpr int64_t LATEST = std::numeric_limits<int64_t>::max();
-        return a->played_at.value_or(LATEST) < b->played_at.value_or(LATEST);
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const queue::PendingScore* a, const queue::PendingScore* b) {
+                         constexpr int64_t LATEST = std::numeric_limits<int64_t>::max();
+                         return a->played_at.value_or(LATEST) < b->played_at.value_or(LATEST);
+                     });
     return out;
 }
 

@@ -1,9 +1,9 @@
 #include "vg_family/sync/thread.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "channel.hpp"
 #include "thread_link.hpp"
@@ -16,11 +16,16 @@ namespace vg_family::sync {
 
 namespace {
 
-constexpr std::string_view SIGN_IN_RAN_OUT = "Your sign-in ran out. Sign in again to send your scores.";
-constexpr std::string_view NOT_KEPT = "This device couldn't keep your sign-in, so you're not signed in. Try again.";
-constexpr std::string_view NOT_FORGOTTEN = "This device couldn't forget the sign-in, so it's still signed in. Try again.";
+constexpr std::string_view SIGN_IN_RAN_OUT =
+    "Your sign-in ran out. Sign in again to send your scores.";
+constexpr std::string_view NOT_KEPT =
+    "This device couldn't keep your sign-in, so you're not signed in. Try again.";
+constexpr std::string_view NOT_FORGOTTEN =
+    "This device couldn't forget the sign-in, so it's still signed in. Try again.";
 
-int64_t now_ms(const vg::WallClock& clock) { return std::max<int64_t>(clock(), 0); }
+int64_t now_ms(const vg::WallClock& clock) {
+    return std::max<int64_t>(clock(), 0);
+}
 
 std::string trim_white_space(const std::string& text) {
     const auto decoded = vg::decode_utf8(text);
@@ -43,7 +48,9 @@ void call_wake(ThreadLink& link, const Wake& wake) {
     if (link.wake_allowed && wake) wake();
 }
 
-std::string score_label(const queue::PendingScore& s) { return fmt::format("{} {}", log_safe(s.game), s.score); }
+std::string score_label(const queue::PendingScore& s) {
+    return fmt::format("{} {}", log_safe(s.game), s.score);
+}
 
 // Sends the signed-in person's scores until one fails, the token is refused or none
 // is left. `now` serves for the whole step.
@@ -56,7 +63,8 @@ void send_pending(SyncWorker& worker, int64_t now) {
             const std::lock_guard guard(shared.lock);
             SyncShared& s = shared.data;
             if (!s.account || now < s.next_try_ms) return;
-            const queue::PendingScore* next = queue::first_score_of_person(s.queue, s.account->person_id);
+            const queue::PendingScore* next =
+                queue::first_score_of_person(s.queue, s.account->person_id);
             if (!next) return;
             token = s.account->token;
             score = *next;
@@ -80,18 +88,21 @@ void send_pending(SyncWorker& worker, int64_t now) {
             const hub::HubError& error = std::get<hub::HubError>(result);
             if (const auto* refused = std::get_if<hub::Refused>(&error)) {
                 if (refused->text.find("too old") != std::string::npos && score.played_at) {
-                    push_sync_log(fmt::format("board refused the time of {} ({}): {} {}; sending it without one",
-                                              score_label(score), score.id, refused->status, log_safe(refused->text)));
+                    push_sync_log(fmt::format(
+                        "board refused the time of {} ({}): {} {}; sending it without one",
+                        score_label(score), score.id, refused->status, log_safe(refused->text)));
                     if (auto dropped = queue::queue_drop_played_at(s.queue, score.id); !dropped) {
                         push_sync_log("queue write: " + dropped.error());
                     }
                 } else {
-                    push_sync_log(fmt::format("board refused {} ({}): {} {}; dropped", score_label(score), score.id,
-                                              refused->status, log_safe(refused->text)));
+                    push_sync_log(fmt::format("board refused {} ({}): {} {}; dropped",
+                                              score_label(score), score.id, refused->status,
+                                              log_safe(refused->text)));
                     stop = !queue::remove_sent_score(s.queue, score.id).ok();
                 }
             } else if (const auto* signed_out = std::get_if<hub::SignedOut>(&error)) {
-                push_sync_log(fmt::format("token refused ({}); signed out, scores kept", log_safe(signed_out->text)));
+                push_sync_log(fmt::format("token refused ({}); signed out, scores kept",
+                                          log_safe(signed_out->text)));
                 s.account.reset();
                 s.status_message = std::string(SIGN_IN_RAN_OUT);
                 if (auto forgot = forget_account(worker.store); !forgot) {
@@ -99,15 +110,17 @@ void send_pending(SyncWorker& worker, int64_t now) {
                 }
                 stop = true;
             } else {
-                if (auto recorded = queue::queue_record_try_locked(s.queue, score.id, now); !recorded) {
+                if (auto recorded = queue::queue_record_try_locked(s.queue, score.id, now);
+                    !recorded) {
                     push_sync_log("queue write: " + recorded.error());
                 }
                 const int64_t delay = retry_delay_ms(s.failures);
                 if (s.failures < std::numeric_limits<uint32_t>::max()) ++s.failures;
                 s.next_try_ms = now + delay;
                 s.status_message = hub::hub_error_text(worker.hub.host_name(), error);
-                push_sync_log(fmt::format("couldn't send {}: {}; next try in {} s", score_label(score),
-                                          hub::hub_error_log(error), delay / 1000));
+                push_sync_log(fmt::format("couldn't send {}: {}; next try in {} s",
+                                          score_label(score), hub::hub_error_log(error),
+                                          delay / 1000));
                 stop = true;
             }
         }
@@ -149,7 +162,8 @@ void handle_sign_in(SyncWorker& worker, const std::string& name, const std::stri
         push_sync_log("sign-in failed: " + detail);
         s.sign_in_message = message;
     } else {
-        push_sync_log(fmt::format("signed in as {} (id {})", log_safe(account->name), account->person_id));
+        push_sync_log(
+            fmt::format("signed in as {} (id {})", log_safe(account->name), account->person_id));
         s.account = std::move(account);
         s.sign_out_message.reset();
         s.claim_message.reset();
@@ -210,16 +224,19 @@ SyncWorker prepare_sync_state(hub::Hub hub, AccountStore store, queue::ScoreQueu
     if (loaded.error) {
         push_sync_log(fmt::format("sign-in couldn't be read ({}); signed out", *loaded.error));
     } else if (loaded.account) {
-        push_sync_log(fmt::format("signed in as {} (id {}), from {}", log_safe(loaded.account->name),
-                                  loaded.account->person_id, describe_account_store(store)));
+        push_sync_log(fmt::format("signed in as {} (id {}), from {}",
+                                  log_safe(loaded.account->name), loaded.account->person_id,
+                                  describe_account_store(store)));
     }
     auto shared = std::make_shared<SharedState>();
     shared->data.queue = std::move(queue);
     shared->data.account = loaded.error ? std::nullopt : loaded.account;
-    return SyncWorker{std::move(hub), std::move(store), std::move(shared), vg::system_wall_clock(), {}};
+    return SyncWorker{
+        std::move(hub), std::move(store), std::move(shared), vg::system_wall_clock(), {}};
 }
 
-void run_sync_loop(SyncWorker& worker, CommandChannel& channel, const Wake& wake, ThreadLink& link) {
+void run_sync_loop(SyncWorker& worker, CommandChannel& channel, const Wake& wake,
+                   ThreadLink& link) {
     uint64_t announced = 0;
     for (;;) {
         send_pending(worker, now_ms(worker.clock));

@@ -1,9 +1,10 @@
+#include "vg_family/account.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "queue_fixtures.hpp"
-#include "vg_family/account.hpp"
 
 namespace vg_family {
 namespace {
@@ -27,11 +28,14 @@ Sealer test_sealer() {
 }
 
 Sealer failing_sealer() {
-    return {[](std::string_view) -> vg::Result<std::string> { return vg::error("no Secret Service"); },
-            [](std::string_view) -> vg::Result<std::string> { return vg::error("no Secret Service"); }};
+    return {
+        [](std::string_view) -> vg::Result<std::string> { return vg::error("no Secret Service"); },
+        [](std::string_view) -> vg::Result<std::string> { return vg::error("no Secret Service"); }};
 }
 
-fs::path data_dir() { return vg::testing::test_root() / "data"; }
+fs::path data_dir() {
+    return vg::testing::test_root() / "data";
+}
 
 TEST(AccountStore, round_trips_without_a_plain_token) {
     const AccountStore store = open_account_store(data_dir() / "new", test_sealer());
@@ -40,12 +44,14 @@ TEST(AccountStore, round_trips_without_a_plain_token) {
     ASSERT_TRUE(save_account(store, ada));
     const std::string bytes = read_bytes(store.path);
     EXPECT_EQ(bytes.find("secret-token-123"), std::string::npos);
-    EXPECT_EQ(bytes.rfind(R"({"personId":7,"name":"Ada \"A\"","protectedToken":")", 0), 0u) << bytes;
+    EXPECT_EQ(bytes.rfind(R"({"personId":7,"name":"Ada \"A\"","protectedToken":")", 0), 0u)
+        << bytes;
     EXPECT_EQ(bytes.back(), '}');
     const AccountLoad loaded = load_account(store);
     ASSERT_FALSE(loaded.error);
     EXPECT_EQ(loaded.account, ada);
-    EXPECT_EQ(describe_account_store(store), "file " + (data_dir() / "new" / "account.json").string());
+    EXPECT_EQ(describe_account_store(store),
+              "file " + (data_dir() / "new" / "account.json").string());
 }
 
 TEST(AccountStore, a_plain_token_is_sealed_right_after_loading) {
@@ -76,8 +82,10 @@ TEST(AccountStore, unreadable_files) {
     const std::string other_user = "\"" + base64_encode("Xnot-ours") + "\"";
     for (const std::string& bytes : std::vector<std::string>{
              "", R"({"personId":"7","name":"A","token":"t"})", R"({"personId":7,"name":"A"})",
-             R"({"personId":7.0,"name":"A","token":"t"})", R"({"personId":7,"name":"A","token":"t","name":"B"})",
-             R"({"personId":7,"name":"A","token":"t"} x)", R"({"personId":7,"name":"A","protectedToken":"%%%"})",
+             R"({"personId":7.0,"name":"A","token":"t"})",
+             R"({"personId":7,"name":"A","token":"t","name":"B"})",
+             R"({"personId":7,"name":"A","token":"t"} x)",
+             R"({"personId":7,"name":"A","protectedToken":"%%%"})",
              R"({"personId":7,"name":"A","protectedToken":)" + other_user + "}", "[1]"}) {
         write_bytes(store.path, bytes);
         const AccountLoad loaded = load_account(store);
@@ -116,13 +124,15 @@ TEST(AccountStore, failed_saves_and_forgets_leave_the_file_alone) {
 }
 
 TEST(Base64, standard_alphabet_with_padding) {
-    for (const std::string s : {"", "f", "fo", "foo", "foob", "fooba", "foobar", "\xff\xfe\x00\x01"}) {
+    for (const std::string s :
+         {"", "f", "fo", "foo", "foob", "fooba", "foobar", "\xff\xfe\x00\x01"}) {
         EXPECT_EQ(*base64_decode(base64_encode(s)), s);
     }
     EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
     EXPECT_EQ(base64_encode("fo"), "Zm8=");
     EXPECT_EQ(base64_encode("\xfb\xff"), "+/8=");
-    for (const char* bad : {"Zm9", "Zm=v", "Zm9v!A==", "=Zm9"}) EXPECT_FALSE(base64_decode(bad)) << bad;
+    for (const char* bad : {"Zm9", "Zm=v", "Zm9v!A==", "=Zm9"})
+        EXPECT_FALSE(base64_decode(bad)) << bad;
 }
 
 }  // namespace

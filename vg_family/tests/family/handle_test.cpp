@@ -24,7 +24,8 @@ TEST(FamilyHandle, queue_score_answers_where_the_score_went) {
     ASSERT_TRUE(std::holds_alternative<KeptOnDevice>(kept));
     const std::string id = std::get<KeptOnDevice>(kept).id;
     EXPECT_EQ(f.logged_with("blockdrop score 120"),
-              std::vector<std::string>{"blockdrop score 120 kept on the device as " + id + ": nobody signed in"});
+              std::vector<std::string>{"blockdrop score 120 kept on the device as " + id +
+                                       ": nobody signed in"});
     const FamilyStatus after = f.handle->family_status();
     EXPECT_EQ(after.unclaimed_waiting, 1u);
     EXPECT_EQ(after.generation, before.generation + 1);
@@ -62,32 +63,39 @@ TEST(FamilyHandle, a_full_queue_logs_each_dropped_score) {
     // A file written elsewhere already holds 1001 scores.
     std::vector<queue::PendingScore> full;
     for (int i = 0; i < 1000; ++i) {
-        full.push_back(score(fmt::format("u{}", i), 0, i == 0 || i == 3 ? std::optional<int64_t>() : i));
+        full.push_back(
+            score(fmt::format("u{}", i), 0, i == 0 || i == 3 ? std::optional<int64_t>() : i));
     }
     full.push_back(score("extra", 0, std::nullopt));
     ASSERT_TRUE(queue::write_queue_file(f.queue, full));
     f.start();
     f.wait_for_cycles(1);
     (void)f.handle->queue_score("blockdrop", 1, {}, 5000);
-    EXPECT_EQ(f.logged_with("queue full: "),
-              (std::vector<std::string>{
-                  "queue full: dropped the oldest score of person 0 (blockdrop 10 from Some(1), id u1)",
-                  "queue full: dropped the oldest score of person 0 (blockdrop 10 from Some(2), id u2)"}));
+    EXPECT_EQ(
+        f.logged_with("queue full: "),
+        (std::vector<std::string>{
+            "queue full: dropped the oldest score of person 0 (blockdrop 10 from Some(1), id u1)",
+            "queue full: dropped the oldest score of person 0 (blockdrop 10 from Some(2), id "
+            "u2)"}));
     EXPECT_EQ(f.handle->family_status().unclaimed_waiting, 1000u);
 }
 
 TEST(FamilyHandle, claiming_and_not_mine) {
     SyncFixture f;
-    for (const char* id : {"a", "b", "c", "d"}) f.add_waiting(score(id, 0, 5, id == std::string("c") ? "sudoku" : "blockdrop"));
+    for (const char* id : {"a", "b", "c", "d"})
+        f.add_waiting(score(id, 0, 5, id == std::string("c") ? "sudoku" : "blockdrop"));
     f.stored_sign_in("Bo", "0000");  // person 8
     f.server.control({{"reply", {{"status", 503}, {"body", ""}}}});
     f.start();
     f.wait_for_cycles(1);
-    EXPECT_EQ(f.handle->claim_unclaimed_scores(7), (std::variant<uint64_t, std::string>{"Someone else is signed in now."}));
+    EXPECT_EQ(f.handle->claim_unclaimed_scores(7),
+              (std::variant<uint64_t, std::string>{"Someone else is signed in now."}));
     f.handle->disown_unclaimed_scores(8);
-    EXPECT_EQ(f.logged_with("person 8 said "), std::vector<std::string>{"person 8 said 4 unclaimed score(s) aren't theirs"});
+    EXPECT_EQ(f.logged_with("person 8 said "),
+              std::vector<std::string>{"person 8 said 4 unclaimed score(s) aren't theirs"});
     EXPECT_TRUE(f.handle->family_status().unclaimed_by_game.empty());
-    EXPECT_EQ(f.handle->claim_unclaimed_scores(8), (std::variant<uint64_t, std::string>{uint64_t{0}}));
+    EXPECT_EQ(f.handle->claim_unclaimed_scores(8),
+              (std::variant<uint64_t, std::string>{uint64_t{0}}));
     EXPECT_FALSE(f.handle->family_status().claim_message);
 
     // Someone else still sees them and claims them.
@@ -98,20 +106,24 @@ TEST(FamilyHandle, claiming_and_not_mine) {
     f.wait_for_cycles(cycles_before_1 + 1);
     const FamilyStatus status = f.handle->family_status();
     EXPECT_EQ(status.unclaimed_by_game, (std::vector<GameCount>{{"blockdrop", 3}, {"sudoku", 1}}));
-    EXPECT_EQ(f.handle->claim_unclaimed_scores(7), (std::variant<uint64_t, std::string>{uint64_t{4}}));
+    EXPECT_EQ(f.handle->claim_unclaimed_scores(7),
+              (std::variant<uint64_t, std::string>{uint64_t{4}}));
     EXPECT_EQ(f.handle->family_status().claim_message, "Added 4 scores to Ada's.");
-    EXPECT_EQ(f.logged_with("Ada (id 7) added "), std::vector<std::string>{"Ada (id 7) added 4 unclaimed score(s): a, b, c, d"});
+    EXPECT_EQ(f.logged_with("Ada (id 7) added "),
+              std::vector<std::string>{"Ada (id 7) added 4 unclaimed score(s): a, b, c, d"});
     (void)f.handle->queue_score("blockdrop", 1, {}, 1);
     f.command_and_wait(SignOut{});
     (void)f.handle->queue_score("blockdrop", 2, {}, 1);
     const std::size_t cycles_before_2 = f.cycle_count();
     f.handle->sign_in("Ada", "1234");
     f.wait_for_cycles(cycles_before_2 + 1);
-    EXPECT_EQ(f.handle->claim_unclaimed_scores(7), (std::variant<uint64_t, std::string>{uint64_t{1}}));
+    EXPECT_EQ(f.handle->claim_unclaimed_scores(7),
+              (std::variant<uint64_t, std::string>{uint64_t{1}}));
     EXPECT_EQ(f.handle->family_status().claim_message, "Added 1 score to Ada's.");
 
     f.handle->disown_unclaimed_scores(0);
-    EXPECT_EQ(f.logged_with("person 0 said "), std::vector<std::string>{"person 0 said 0 unclaimed score(s) aren't theirs"});
+    EXPECT_EQ(f.logged_with("person 0 said "),
+              std::vector<std::string>{"person 0 said 0 unclaimed score(s) aren't theirs"});
 }
 
 TEST(FamilyHandle, mark_sync_thread_gone_only_ends_a_sign_in_under_way) {
@@ -125,7 +137,8 @@ TEST(FamilyHandle, mark_sync_thread_gone_only_ends_a_sign_in_under_way) {
     f.handle->mark_sync_thread_gone();
     const FamilyStatus status = f.handle->family_status();
     EXPECT_FALSE(status.busy);
-    EXPECT_EQ(status.sign_in_message, "Signing in stopped working. Close the app and open it again to try again.");
+    EXPECT_EQ(status.sign_in_message,
+              "Signing in stopped working. Close the app and open it again to try again.");
     EXPECT_FALSE(f.handle->sync_thread_finished());
 }
 

@@ -66,7 +66,8 @@ TEST(HubProtocol, reply_table_against_the_server) {
 TEST(HubProtocol, signs_in_and_sends_to_the_real_server) {
     FamilyServer server(testing::default_people());
     Hub hub(server.base_address(), trusting_test_root());
-    EXPECT_EQ(post_session(hub, "Ada", "9999"), SessionResult(Refused{401, "That PIN isn't right."}));
+    EXPECT_EQ(post_session(hub, "Ada", "9999"),
+              SessionResult(Refused{401, "That PIN isn't right."}));
     auto signed_in = post_session(hub, "Ada", "1234");
     ASSERT_TRUE(std::holds_alternative<Account>(signed_in));
     const Account account = std::get<Account>(signed_in);
@@ -78,7 +79,8 @@ TEST(HubProtocol, signs_in_and_sends_to_the_real_server) {
     EXPECT_EQ(post_score(hub, account.token, s), ScoreResult(false));
     EXPECT_EQ(post_score(hub, account.token, s), ScoreResult(true));
     const auto requests = server.stats()["requests"];
-    EXPECT_EQ(requests[2]["body"], R"({"clientId":"s1","detail":{"lines":3},"game":"blockdrop","score":42})");
+    EXPECT_EQ(requests[2]["body"],
+              R"({"clientId":"s1","detail":{"lines":3},"game":"blockdrop","score":42})");
     EXPECT_EQ(requests[2]["authorization"], "Bearer " + account.token);
 
     s.id = "s2";
@@ -87,17 +89,22 @@ TEST(HubProtocol, signs_in_and_sends_to_the_real_server) {
     auto refused = post_score(hub, account.token, s);
     ASSERT_TRUE(std::holds_alternative<HubError>(refused));
     EXPECT_TRUE(std::holds_alternative<Refused>(std::get<HubError>(refused)));
-    EXPECT_EQ(server.stats()["requests"][4]["body"],
-              R"({"clientId":"s2","detail":{"lines":3},"game":"blockdrop","playedAt":1700000000000,"score":42})");
+    EXPECT_EQ(
+        server.stats()["requests"][4]["body"],
+        R"({"clientId":"s2","detail":{"lines":3},"game":"blockdrop","playedAt":1700000000000,"score":42})");
     server.control({{"expire_tokens", true}});
-    EXPECT_EQ(post_score(hub, account.token, s), ScoreResult(SignedOut{"Your sign-in has run out."}));
+    EXPECT_EQ(post_score(hub, account.token, s),
+              ScoreResult(SignedOut{"Your sign-in has run out."}));
 }
 
 TEST(HubProtocol, texts_for_the_player_and_the_log) {
     const std::string host = Hub("https://family.example:8443/").host_name();
-    EXPECT_EQ(hub_error_text(host, Offline{"x"}), "Can't reach family.example. Check the internet connection and try again.");
-    EXPECT_EQ(hub_error_text(host, Server{500, "x"}), "family.example had a problem. Try again in a minute.");
-    EXPECT_EQ(hub_error_text(host, NotTheHub{404}), "family.example isn't answering right now. Try again later.");
+    EXPECT_EQ(hub_error_text(host, Offline{"x"}),
+              "Can't reach family.example. Check the internet connection and try again.");
+    EXPECT_EQ(hub_error_text(host, Server{500, "x"}),
+              "family.example had a problem. Try again in a minute.");
+    EXPECT_EQ(hub_error_text(host, NotTheHub{404}),
+              "family.example isn't answering right now. Try again later.");
     EXPECT_EQ(hub_error_text(host, Refused{400, "Pick another name."}), "Pick another name.");
     EXPECT_EQ(hub_error_text(host, SignedOut{"Gone."}), "Gone.");
     EXPECT_EQ(hub_error_log(NotTheHub{404}), "NotTheHub(404)");

@@ -19,7 +19,8 @@ TEST(HubTransport, posts_json_over_verified_tls) {
     FamilyServer server(testing::default_people());
     Hub hub(server.base_address() + "//", trusting_test_root());
     EXPECT_EQ(hub.base_address(), server.base_address());
-    auto reply = hub.exchange("/api/session", std::nullopt, R"({"app":true,"name":"Ada","pin":"1234"})");
+    auto reply =
+        hub.exchange("/api/session", std::nullopt, R"({"app":true,"name":"Ada","pin":"1234"})");
     ASSERT_TRUE(std::holds_alternative<RawReply>(reply)) << std::get<Offline>(reply).text;
     EXPECT_EQ(std::get<RawReply>(reply).status, 200);
     const auto request = server.stats()["requests"][0];
@@ -58,18 +59,23 @@ TEST(HubTransport, a_token_with_a_line_break_sends_nothing) {
     FamilyServer server(testing::default_people());
     Hub hub(server.base_address(), trusting_test_root());
     for (const char* token : {"abc\r\nX-Evil: 1", "abc\n", "caf\xc3\xa9"}) {
-        EXPECT_TRUE(std::holds_alternative<Offline>(hub.exchange("/api/scores", std::string(token), "{}")));
+        EXPECT_TRUE(
+            std::holds_alternative<Offline>(hub.exchange("/api/scores", std::string(token), "{}")));
     }
-    EXPECT_TRUE(std::holds_alternative<Offline>(hub.exchange("/api/scores", std::string("a\0b", 3), "{}")));
+    EXPECT_TRUE(
+        std::holds_alternative<Offline>(hub.exchange("/api/scores", std::string("a\0b", 3), "{}")));
     EXPECT_EQ(server.stats()["scoreRequests"], 0);
 }
 
 TEST(HubTransport, only_https_addresses_are_used) {
     FamilyServer server(testing::default_people());
-    for (const std::string& base : std::vector<std::string>{"http://127.0.0.1:" + std::to_string(server.port()),
-                                   "ftp://127.0.0.1", "127.0.0.1:" + std::to_string(server.port()), ""}) {
+    for (const std::string& base : std::vector<std::string>{
+             "http://127.0.0.1:" + std::to_string(server.port()), "ftp://127.0.0.1",
+             "127.0.0.1:" + std::to_string(server.port()), ""}) {
         Hub hub(base, trusting_test_root());
-        EXPECT_TRUE(std::holds_alternative<Offline>(hub.exchange("/api/session", std::nullopt, "{}"))) << base;
+        EXPECT_TRUE(
+            std::holds_alternative<Offline>(hub.exchange("/api/session", std::nullopt, "{}")))
+            << base;
     }
     EXPECT_EQ(server.stats()["sessionRequests"], 0);
 }
@@ -107,7 +113,8 @@ TEST(HubTransport, a_cancelled_exchange_gives_up) {
 TEST(HubTransport, host_name_drops_scheme_port_and_path) {
     EXPECT_EQ(Hub("https://vorrel-family.local").host_name(), "vorrel-family.local");
     EXPECT_EQ(Hub("https://family.example:8443/board///").host_name(), "family.example");
-    EXPECT_EQ(Hub("https://family.example:8443/board///").base_address(), "https://family.example:8443/board");
+    EXPECT_EQ(Hub("https://family.example:8443/board///").base_address(),
+              "https://family.example:8443/board");
 }
 
 }  // namespace

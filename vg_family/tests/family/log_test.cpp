@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "vg_family/log.hpp"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
-
-#include "vg_family/log.hpp"
 
 namespace vg_family {
 namespace {
@@ -23,7 +22,8 @@ TEST(FamilyLog, keeps_the_newest_two_hundred_lines_in_order) {
 TEST(FamilyLog, lines_from_two_threads_arrive_whole_and_once) {
     (void)take_sync_log();
     auto pusher = [](char who) {
-        for (int i = 0; i < 90; ++i) push_sync_log(fmt::format("{}-{:03}-{}", who, i, std::string(40, who)));
+        for (int i = 0; i < 90; ++i)
+            push_sync_log(fmt::format("{}-{:03}-{}", who, i, std::string(40, who)));
     };
     std::thread a(pusher, 'a'), b(pusher, 'b');
     a.join();

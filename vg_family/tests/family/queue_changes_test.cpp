@@ -34,8 +34,12 @@ std::vector<PendingScore> file_scores(const ScoreQueue& queue) {
 }
 
 // A folder where the temporary file goes: writing fails, even for root.
-void block_writes(const ScoreQueue& queue) { fs::create_directories(vg_core::path_with_suffix(queue.path, ".tmp")); }
-void allow_writes(const ScoreQueue& queue) { fs::remove_all(vg_core::path_with_suffix(queue.path, ".tmp")); }
+void block_writes(const ScoreQueue& queue) {
+    fs::create_directories(vg_core::path_with_suffix(queue.path, ".tmp"));
+}
+void allow_writes(const ScoreQueue& queue) {
+    fs::remove_all(vg_core::path_with_suffix(queue.path, ".tmp"));
+}
 
 TEST(QueueCaps, person_limit_drops_the_earliest_played) {
     struct Case {
@@ -52,12 +56,14 @@ TEST(QueueCaps, person_limit_drops_the_earliest_played) {
         for (int i = 0; i < 300; ++i) {
             // Times fall then rise, so the earliest is in the middle of the list.
             const int64_t t = 1000 + std::abs(150 - i);
-            list.push_back(score("p" + std::to_string(i), 4, c.old_have_times ? std::optional<int64_t>(t) : std::nullopt));
+            list.push_back(score("p" + std::to_string(i), 4,
+                                 c.old_have_times ? std::optional<int64_t>(t) : std::nullopt));
         }
         list.push_back(score("other", 5));
         const auto dropped = add_with_caps(list, score("new", 4, c.new_time));
         EXPECT_EQ(ids_of(dropped), std::vector<std::string>{c.dropped});
-        EXPECT_EQ(std::count_if(list.begin(), list.end(), [](auto& s) { return s.person_id == 4; }), 300);
+        EXPECT_EQ(std::count_if(list.begin(), list.end(), [](auto& s) { return s.person_id == 4; }),
+                  300);
     }
 }
 
@@ -77,7 +83,8 @@ TEST(QueueCaps, total_limit_takes_from_the_largest_key_smaller_id_first) {
         SCOPED_TRACE(c.name);
         std::vector<PendingScore> list;
         for (const auto& [person, n] : c.groups) {
-            for (int i = 0; i < n; ++i) list.push_back(score(fmt::format("{}-{}", person, i), person, 100 + i));
+            for (int i = 0; i < n; ++i)
+                list.push_back(score(fmt::format("{}-{}", person, i), person, 100 + i));
         }
         const auto dropped = add_with_caps(list, score("new", c.added_person, 1));
         ASSERT_EQ(dropped.size(), 1u);
@@ -93,8 +100,8 @@ TEST(QueueCaps, an_overfull_file_loses_eleven_one_at_a_time_from_the_largest_key
     for (int i = 0; i < 5; ++i) list.push_back(score(fmt::format("b{}", i), 2, i));
     const auto dropped = add_with_caps(list, score("new", 3, 0));
     // 0 has 505 against 500: five from 0 until they tie, then 0 and 1 take turns.
-    EXPECT_EQ(ids_of(dropped), (std::vector<std::string>{"u0", "u1", "u2", "u3", "u4", "u5", "a0", "u6", "a1", "u7",
-                                                          "a2"}));
+    EXPECT_EQ(ids_of(dropped), (std::vector<std::string>{"u0", "u1", "u2", "u3", "u4", "u5", "a0",
+                                                         "u6", "a1", "u7", "a2"}));
     EXPECT_EQ(list.size(), 1000u);
     EXPECT_EQ(list.back().id, "new");
 }
@@ -113,7 +120,8 @@ TEST(QueueOrder, next_to_send_puts_backed_off_scores_last) {
         s.last_try = last;
         return s;
     };
-    q.scores = {with("five-early", 5, 10, 1), with("two-untimed", 2, 99, std::nullopt), score("other", 4, 0)};
+    q.scores = {with("five-early", 5, 10, 1), with("two-untimed", 2, 99, std::nullopt),
+                score("other", 4, 0)};
     EXPECT_EQ(first_score_of_person(q, 3)->id, "two-untimed");
     q.scores = {with("six-late", 6, 50, 1), with("six-early", 6, 40, 9)};
     EXPECT_EQ(first_score_of_person(q, 3)->id, "six-early");
@@ -129,7 +137,8 @@ TEST(QueueChanges, claim_and_not_mine) {
     ScoreQueue q = open_queue();
     PendingScore refused = score("u2", 0);
     refused.not_mine = {5};
-    for (auto s : {score("u1", 0), refused, score("p", 3), score("u3", 0)}) ASSERT_TRUE(queue_add_locked(q, s).written);
+    for (auto s : {score("u1", 0), refused, score("p", 3), score("u3", 0)})
+        ASSERT_TRUE(queue_add_locked(q, s).written);
     const auto claimed = queue_claim_locked(q, 5);
     ASSERT_TRUE(claimed.written);
     EXPECT_EQ(claimed.ids, (std::vector<std::string>{"u1", "u3"}));
@@ -156,7 +165,8 @@ TEST(QueueChanges, person_zero_claims_and_refusals_touch_no_file) {
     EXPECT_EQ(queue_not_mine_locked(q, 0).count, 0u);
     EXPECT_EQ(read_bytes(q.path), "not json");
     // The score file and its lock file, no ".bad" copy.
-    EXPECT_EQ(std::distance(fs::directory_iterator(q.path.parent_path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(q.path.parent_path()), fs::directory_iterator()),
+              2);
 }
 
 TEST(QueueChanges, record_try_saturates_and_sets_last_try) {
@@ -198,8 +208,10 @@ TEST(QueueChanges, a_newer_file_is_never_written) {
     const auto added = queue_add_locked(q, score("b", 1));
     ASSERT_FALSE(added.written);
     EXPECT_EQ(added.written.error(), KEPT_IN_MEMORY);
-    EXPECT_EQ(take_sync_log(), std::vector<std::string>{
-                                   q.path.string() + " is from a newer version of the app (version 2); not writing over it"});
+    EXPECT_EQ(take_sync_log(),
+              std::vector<std::string>{
+                  q.path.string() +
+                  " is from a newer version of the app (version 2); not writing over it"});
     EXPECT_EQ(ids_of(q.scores), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(ids_of(q.unsaved), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(read_bytes(q.path), newer);

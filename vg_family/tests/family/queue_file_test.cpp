@@ -20,8 +20,10 @@ vg::WallClock fixed_clock() {
     return [] { return NOW_MS; };
 }
 
-const std::string A = R"({"id":"a","personId":7,"game":"blockdrop","score":5,"detail":{},"tries":0,"lastTry":0})";
-const std::string B = R"({"id":"b","personId":0,"game":"puzzlestack","score":9,"detail":{},"tries":0,"lastTry":0})";
+const std::string A =
+    R"({"id":"a","personId":7,"game":"blockdrop","score":5,"detail":{},"tries":0,"lastTry":0})";
+const std::string B =
+    R"({"id":"b","personId":0,"game":"puzzlestack","score":9,"detail":{},"tries":0,"lastTry":0})";
 
 struct LoadCase {
     const char* name;
@@ -37,20 +39,55 @@ TEST(QueueFile, load_table) {
         {"valid", "{\"version\":1,\"scores\":[" + A + "," + B + "]}", {"a", "b"}, 0, false, {}},
         {"whitespace around", " \n{\"version\":0,\"scores\":[" + A + "]}\t", {"a"}, 0, false, {}},
         {"empty file", "", {}, 0, true, {}},
-        {"bad entry between", "{\"version\":1,\"scores\":[" + A + ",7," + B + "]}", {"a", "b"}, 1, true, {}},
+        {"bad entry between",
+         "{\"version\":1,\"scores\":[" + A + ",7," + B + "]}",
+         {"a", "b"},
+         1,
+         true,
+         {}},
         {"duplicate ids", "{\"version\":1,\"scores\":[" + A + "," + A + "]}", {"a"}, 0, false, {}},
         {"newer", R"({"version":3,"scores":"x"})", {}, 0, false, 3},
         {"version as text", "{\"version\":\"1\",\"scores\":[" + A + "]}", {"a"}, 0, true, {}},
         {"no version", "{\"scores\":[" + A + "]}", {"a"}, 0, true, {}},
         {"bare array", "[" + A + "," + B + "]", {"a", "b"}, 0, true, {}},
-        {"repeated key", "{\"version\":1,\"scores\":[],\"scores\":[" + B + "]}", {"b"}, 0, true, {}},
+        {"repeated key",
+         "{\"version\":1,\"scores\":[],\"scores\":[" + B + "]}",
+         {"b"},
+         0,
+         true,
+         {}},
         {"trailing bytes", "{\"version\":1,\"scores\":[" + A + "]}x", {}, 0, true, {}},
         {"truncated", "{\"version\":1,\"scores\":[" + A, {}, 0, true, {}},
-        {"empty id kept by strict", R"({"version":1,"scores":[{"id":"","personId":1,"game":"g","score":1}]})", {""}, 0, false, {}},
-        {"empty id left out by lenient", R"({"version":1,"scores":[{"id":"","personId":1,"game":"g","score":1},3]})", {}, 2, true, {}},
-        {"score out of range", R"({"version":1,"scores":[{"id":"x","personId":1,"game":"g","score":4294967296}]})", {}, 1, true, {}},
-        {"negative score", R"({"version":1,"scores":[{"id":"x","personId":1,"game":"g","score":-1}]})", {}, 1, true, {}},
-        {"fractional person", R"({"version":1,"scores":[{"id":"x","personId":1.5,"game":"g","score":1}]})", {}, 1, true, {}},
+        {"empty id kept by strict",
+         R"({"version":1,"scores":[{"id":"","personId":1,"game":"g","score":1}]})",
+         {""},
+         0,
+         false,
+         {}},
+        {"empty id left out by lenient",
+         R"({"version":1,"scores":[{"id":"","personId":1,"game":"g","score":1},3]})",
+         {},
+         2,
+         true,
+         {}},
+        {"score out of range",
+         R"({"version":1,"scores":[{"id":"x","personId":1,"game":"g","score":4294967296}]})",
+         {},
+         1,
+         true,
+         {}},
+        {"negative score",
+         R"({"version":1,"scores":[{"id":"x","personId":1,"game":"g","score":-1}]})",
+         {},
+         1,
+         true,
+         {}},
+        {"fractional person",
+         R"({"version":1,"scores":[{"id":"x","personId":1.5,"game":"g","score":1}]})",
+         {},
+         1,
+         true,
+         {}},
         {"not json", "hello", {}, 0, true, {}},
     };
     for (const LoadCase& c : cases) {
@@ -87,17 +124,20 @@ TEST(QueueFile, writes_exact_bytes_in_record_order) {
     full.last_try = 99;
     full.not_mine = {4, -9};
     PendingScore bare = score("b", 0);
-    EXPECT_EQ(*render_queue_file({full, bare}),
-              R"({"version":1,"scores":[{"id":"id-1","personId":-3,"game":"puzzle \"stack\"","score":4294967295,)"
-              R"("detail":{"alpha":[true,null],"zeta":1.5},"playedAt":-5,"tries":2,"lastTry":99,"notMine":[4,-9]},)"
-              R"({"id":"b","personId":0,"game":"blockdrop","score":10,"detail":{},"tries":0,"lastTry":0}]})");
+    EXPECT_EQ(
+        *render_queue_file({full, bare}),
+        R"({"version":1,"scores":[{"id":"id-1","personId":-3,"game":"puzzle \"stack\"","score":4294967295,)"
+        R"("detail":{"alpha":[true,null],"zeta":1.5},"playedAt":-5,"tries":2,"lastTry":99,"notMine":[4,-9]},)"
+        R"({"id":"b","personId":0,"game":"blockdrop","score":10,"detail":{},"tries":0,"lastTry":0}]})");
     EXPECT_EQ(*render_queue_file({}), R"({"version":1,"scores":[]})");
 }
 
 TEST(QueueFile, round_trips_defaults_and_drops_unknown_keys) {
     const fs::path path = data_path("scores.json");
     fs::create_directories(path.parent_path());
-    write_bytes(path, R"({"version":1,"extra":2,"scores":[{"id":"x","personId":1,"game":"g","score":3,"playedAt":null,"other":"y"}]})");
+    write_bytes(
+        path,
+        R"({"version":1,"extra":2,"scores":[{"id":"x","personId":1,"game":"g","score":3,"playedAt":null,"other":"y"}]})");
     auto opened = open_score_queue(path);
     ASSERT_TRUE(opened);
     ASSERT_EQ(opened->queue.scores.size(), 1u);
@@ -108,8 +148,9 @@ TEST(QueueFile, round_trips_defaults_and_drops_unknown_keys) {
     EXPECT_EQ(s.last_try, 0);
     EXPECT_TRUE(s.not_mine.empty());
     ASSERT_TRUE(write_queue_file(opened->queue, opened->queue.scores));
-    EXPECT_EQ(read_bytes(path),
-              R"({"version":1,"scores":[{"id":"x","personId":1,"game":"g","score":3,"detail":{},"tries":0,"lastTry":0}]})");
+    EXPECT_EQ(
+        read_bytes(path),
+        R"({"version":1,"scores":[{"id":"x","personId":1,"game":"g","score":3,"detail":{},"tries":0,"lastTry":0}]})");
 }
 
 TEST(QueueFile, no_file_opens_empty_and_creates_only_the_folder) {
@@ -143,7 +184,9 @@ TEST(QueueFile, a_lock_file_that_cannot_be_made_is_logged_and_reading_goes_on) {
     EXPECT_EQ(opened->queue.scores.size(), 1u);
     const auto lines = take_sync_log();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("score file lock " + data_path("scores.json.lock").string() + ": ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("score file lock " + data_path("scores.json.lock").string() + ": ", 0),
+              0u)
+        << lines[0];
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 
 namespace vg_family::testing {
 
-inline queue::PendingScore score(std::string id, int64_t person = 0, std::optional<int64_t> played_at = std::nullopt,
+inline queue::PendingScore score(std::string id, int64_t person = 0,
+                                 std::optional<int64_t> played_at = std::nullopt,
                                  std::string game = "blockdrop", uint32_t points = 10) {
     queue::PendingScore s;
     s.id = std::move(id);
@@ -32,6 +33,8 @@ inline void write_bytes(const std::filesystem::path& path, const std::string& by
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::filesystem::path data_path(const std::string& name) { return vg::testing::test_root() / "data" / name; }
+inline std::filesystem::path data_path(const std::string& name) {
+    return vg::testing::test_root() / "data" / name;
+}
 
 }  // namespace vg_family::testing

@@ -1,3 +1,5 @@
+#include "vg_family/seal.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,7 +7,6 @@
 
 #include "seal_format.hpp"
 #include "test_env.hpp"
-#include "vg_family/seal.hpp"
 
 namespace vg_family {
 namespace {
@@ -50,9 +51,12 @@ protected:
         // start a second, locked keyring through bus activation.
         bool owned = false;
         for (int i = 0; i < 500 && !owned; ++i) {
-            owned = std::system("dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                                "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null "
-                                "| grep -q 'boolean true'") == 0;
+            owned =
+                std::system(
+                    "dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                    "/org/freedesktop/DBus "
+                    "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null "
+                    "| grep -q 'boolean true'") == 0;
         }
         ASSERT_TRUE(owned) << "gnome-keyring did not take its bus name";
     }

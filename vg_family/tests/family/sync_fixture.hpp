@@ -68,11 +68,13 @@ public:
         VG_ASSERT(save_account(store, account).ok(), "save failed");
         return account;
     }
-    void add_waiting(const queue::PendingScore& s) { VG_ASSERT(queue::queue_add_locked(queue, s).written.ok(), "add"); }
+    void add_waiting(const queue::PendingScore& s) {
+        VG_ASSERT(queue::queue_add_locked(queue, s).written.ok(), "add");
+    }
 
     void start() {
-        sync::SyncWorker worker = sync::prepare_sync_state(hub::Hub(server.base_address(), trusting_test_root()),
-                                                           store, std::move(queue));
+        sync::SyncWorker worker = sync::prepare_sync_state(
+            hub::Hub(server.base_address(), trusting_test_root()), store, std::move(queue));
         worker.clock = [this] { return now_ms.load(); };
         auto cycles_ptr = cycles;
         worker.on_cycle = [cycles_ptr](int64_t wait) {
@@ -91,7 +93,7 @@ public:
     std::vector<int64_t> wait_for_cycles(std::size_t n) {
         std::unique_lock guard(cycles->lock);
         const bool reached = cycles->changed.wait_for(guard, std::chrono::seconds(30),
-                                                       [&] { return cycles->waits.size() >= n; });
+                                                      [&] { return cycles->waits.size() >= n; });
         EXPECT_TRUE(reached) << "the sync thread did not finish cycle " << n;
         return cycles->waits;
     }

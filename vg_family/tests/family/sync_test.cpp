@@ -60,14 +60,18 @@ TEST(SyncThread, failures_back_off_from_five_seconds_doubling_to_ten_minutes) {
     std::vector<int64_t> waits = f.wait_for_cycles(1);
     for (int i = 0; i < 8; ++i) waits = f.command_and_wait(SendNow{});
     // The thread never blocks longer than a minute; the delays are in the log.
-    EXPECT_EQ(waits, (std::vector<int64_t>{5'000, 10'000, 20'000, 40'000, 60'000, 60'000, 60'000, 60'000, 60'000}));
+    EXPECT_EQ(waits, (std::vector<int64_t>{5'000, 10'000, 20'000, 40'000, 60'000, 60'000, 60'000,
+                                           60'000, 60'000}));
     const auto lines = f.logged_with("couldn't send ");
     ASSERT_EQ(lines.size(), 9u);
     const std::vector<int> delays = {5, 10, 20, 40, 80, 160, 320, 600, 600};
     for (std::size_t i = 0; i < delays.size(); ++i) {
-        EXPECT_EQ(lines[i], fmt::format("couldn't send blockdrop 10: Server(500, \"\"); next try in {} s", delays[i]));
+        EXPECT_EQ(lines[i],
+                  fmt::format("couldn't send blockdrop 10: Server(500, \"\"); next try in {} s",
+                              delays[i]));
     }
-    EXPECT_EQ(f.handle->family_status().status_message, "127.0.0.1 had a problem. Try again in a minute.");
+    EXPECT_EQ(f.handle->family_status().status_message,
+              "127.0.0.1 had a problem. Try again in a minute.");
     EXPECT_EQ(f.handle->shared().data.queue.scores[0].tries, 9u);
 
     // Time passing takes the wait down; once the server answers again all is reset.
@@ -135,7 +139,8 @@ TEST(SyncThread, a_duplicate_counts_as_sent) {
     f.server.control({{"reply", {{"status", 200}, {"body", R"({"ok":true,"duplicate":true})"}}}});
     f.start();
     f.wait_for_cycles(1);
-    EXPECT_EQ(f.logged_with("sent "), std::vector<std::string>{"sent blockdrop 10 (s1), the board already had it"});
+    EXPECT_EQ(f.logged_with("sent "),
+              std::vector<std::string>{"sent blockdrop 10 (s1), the board already had it"});
     EXPECT_TRUE(f.handle->shared().data.queue.scores.empty());
 }
 
@@ -153,7 +158,8 @@ TEST(SyncThread, a_refused_token_signs_out_and_keeps_the_scores) {
     EXPECT_EQ(status.status_message, "Your sign-in ran out. Sign in again to send your scores.");
     EXPECT_FALSE(fs::exists(f.store.path));
     EXPECT_EQ(f.logged_with("token refused ("),
-              std::vector<std::string>{"token refused (Your sign-in has run out.); signed out, scores kept"});
+              std::vector<std::string>{
+                  "token refused (Your sign-in has run out.); signed out, scores kept"});
 }
 
 // A removal that cannot be written must not make the client post the same scores
@@ -177,7 +183,8 @@ TEST(SyncThread, a_queue_that_cannot_be_written_sends_each_score_once) {
     const auto requests = f.server.stats()["requests"];
     for (const auto& r : requests) {
         if (r["path"].get<std::string>() == "/api/scores") {
-            sent.insert(nlohmann::json::parse(r["body"].get<std::string>())["clientId"].get<std::string>());
+            sent.insert(
+                nlohmann::json::parse(r["body"].get<std::string>())["clientId"].get<std::string>());
         }
     }
     EXPECT_EQ(sent, (std::multiset<std::string>{"a", "b", "c"}));
@@ -209,7 +216,9 @@ TEST(SyncThread, a_failed_sign_in_keeps_whoever_is_signed_in) {
 
 TEST(SyncThread, a_sign_in_the_device_cannot_keep_does_not_count) {
     SyncFixture f;
-    f.store.sealer.seal = [](std::string_view) -> vg::Result<std::string> { return vg::error("no Secret Service"); };
+    f.store.sealer.seal = [](std::string_view) -> vg::Result<std::string> {
+        return vg::error("no Secret Service");
+    };
     f.start();
     f.wait_for_cycles(1);
     f.handle->sign_in("Ada", "1234");
@@ -218,8 +227,9 @@ TEST(SyncThread, a_sign_in_the_device_cannot_keep_does_not_count) {
     EXPECT_FALSE(status.signed_in);
     EXPECT_EQ(status.sign_in_message,
               "This device couldn't keep your sign-in, so you're not signed in. Try again.");
-    EXPECT_EQ(f.logged_with("sign-in failed: "),
-              std::vector<std::string>{"sign-in failed: not kept on the device: no Secret Service"});
+    EXPECT_EQ(
+        f.logged_with("sign-in failed: "),
+        std::vector<std::string>{"sign-in failed: not kept on the device: no Secret Service"});
 }
 
 TEST(SyncThread, sign_out_that_cannot_forget_stays_signed_in) {
@@ -233,7 +243,8 @@ TEST(SyncThread, sign_out_that_cannot_forget_stays_signed_in) {
     f.wait_for_cycles(2);
     FamilyStatus status = f.handle->family_status();
     EXPECT_TRUE(status.signed_in);
-    EXPECT_EQ(status.sign_out_message, "This device couldn't forget the sign-in, so it's still signed in. Try again.");
+    EXPECT_EQ(status.sign_out_message,
+              "This device couldn't forget the sign-in, so it's still signed in. Try again.");
     fs::remove_all(f.store.path);
     f.handle->sign_out();
     f.wait_for_cycles(3);

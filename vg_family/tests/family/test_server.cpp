@@ -1,15 +1,15 @@
 #include "test_server.hpp"
 
+#include <fmt/format.h>
+#include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-
-#include <fmt/format.h>
-#include <httplib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "test_env.hpp"
 
@@ -24,20 +24,25 @@ void run(const std::string& command) {
 }
 
 void make_root(const fs::path& dir, const std::string& name) {
-    run(fmt::format("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes "
+    run(
+        fmt::format("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes "
                     "-keyout '{0}/{1}.key' -out '{0}/{1}.pem' -days 2 -subj '/CN={1}' "
                     "-addext basicConstraints=critical,CA:TRUE "
                     "-addext keyUsage=critical,keyCertSign,cRLSign",
                     dir.string(), name));
 }
 
-void make_leaf(const fs::path& dir, const std::string& root, const std::string& name, const std::string& san) {
+void make_leaf(const fs::path& dir, const std::string& root, const std::string& name,
+               const std::string& san) {
     const fs::path ext = dir / (name + ".ext");
-    std::ofstream(ext) << "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=" << san << "\n";
-    run(fmt::format("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes "
+    std::ofstream(ext) << "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName="
+                       << san << "\n";
+    run(
+        fmt::format("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes "
                     "-keyout '{0}/{1}.key' -out '{0}/{1}.csr' -subj '/CN={1}'",
                     dir.string(), name));
-    run(fmt::format("openssl x509 -req -in '{0}/{1}.csr' -CA '{0}/{2}.pem' -CAkey '{0}/{2}.key' "
+    run(
+        fmt::format("openssl x509 -req -in '{0}/{1}.csr' -CA '{0}/{2}.pem' -CAkey '{0}/{2}.key' "
                     "-CAcreateserial -out '{0}/{1}.pem' -days 2 -extfile '{3}'",
                     dir.string(), name, root, ext.string()));
 }
@@ -53,8 +58,8 @@ const TestPki& test_pki() {
         make_leaf(dir, "family-test-root", "server", "IP:127.0.0.1,DNS:localhost");
         make_leaf(dir, "family-test-root", "wrong-host", "DNS:elsewhere.invalid");
         make_leaf(dir, "stranger-root", "untrusted", "IP:127.0.0.1,DNS:localhost");
-        return TestPki{dir / "family-test-root.pem", dir / "server.pem", dir / "server.key",
-                       dir / "wrong-host.pem", dir / "wrong-host.key", dir / "untrusted.pem",
+        return TestPki{dir / "family-test-root.pem", dir / "server.pem",     dir / "server.key",
+                       dir / "wrong-host.pem",       dir / "wrong-host.key", dir / "untrusted.pem",
                        dir / "untrusted.key"};
     }();
     return pki;
@@ -72,8 +77,8 @@ FamilyServer::FamilyServer(std::vector<std::string> args, Cert cert) {
     const fs::path key_path = cert == Cert::Good        ? pki.server_key
                               : cert == Cert::WrongHost ? pki.wrong_host_key
                                                         : pki.untrusted_key;
-    std::vector<std::string> argv_text = {VG_BINARY_DIR "/tools/family-server/family-server", "--cert",
-                                          cert_path.string(), "--key", key_path.string()};
+    std::vector<std::string> argv_text = {VG_BINARY_DIR "/tools/family-server/family-server",
+                                          "--cert", cert_path.string(), "--key", key_path.string()};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_text) argv.push_back(a.data());
@@ -106,13 +111,17 @@ FamilyServer::~FamilyServer() {
     }
 }
 
-std::string FamilyServer::base_address() const { return fmt::format("https://127.0.0.1:{}", port_); }
+std::string FamilyServer::base_address() const {
+    return fmt::format("https://127.0.0.1:{}", port_);
+}
 
 namespace {
 
 // The harness talks to its own child, also when that child has a certificate
 // made to fail verification.
-void trust_test_root(httplib::SSLClient& client) { client.enable_server_certificate_verification(false); }
+void trust_test_root(httplib::SSLClient& client) {
+    client.enable_server_certificate_verification(false);
+}
 
 }  // namespace
 

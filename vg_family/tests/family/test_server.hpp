@@ -3,16 +3,15 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace vg_family::testing {
 
 struct TestPki {
-    std::filesystem::path ca;              // the trust root the tests hand to the Hub
-    std::filesystem::path server_cert;     // for 127.0.0.1, signed by ca
+    std::filesystem::path ca;           // the trust root the tests hand to the Hub
+    std::filesystem::path server_cert;  // for 127.0.0.1, signed by ca
     std::filesystem::path server_key;
     std::filesystem::path wrong_host_cert;  // signed by ca, for another host name
     std::filesystem::path wrong_host_key;

@@ -78,7 +78,9 @@ public:
     // player's messages call the server.
     [[nodiscard]] std::string host_name() const;
     // From now on a running exchange gives up as soon as the flag is true.
-    void set_cancel_flag(std::shared_ptr<std::atomic<bool>> flag) { options_.cancel = std::move(flag); }
+    void set_cancel_flag(std::shared_ptr<std::atomic<bool>> flag) {
+        options_.cancel = std::move(flag);
+    }
 
     // One POST of a JSON text: the status and body, or Offline. Nothing is sent when
     // the address is not https or the token cannot go into a header.

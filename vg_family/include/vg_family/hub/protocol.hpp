@@ -27,12 +27,14 @@ enum class Endpoint { SignIn, Score };
                                                            const std::optional<std::string>& token,
                                                            const vg_core::json::Value& body);
 // Signs a person in; never SignedOut.
-[[nodiscard]] std::variant<Account, HubError> post_session(Hub& hub, std::string_view name, std::string_view pin);
+[[nodiscard]] std::variant<Account, HubError> post_session(Hub& hub, std::string_view name,
+                                                           std::string_view pin);
 // Sends one score; true when the server already had it.
 [[nodiscard]] std::variant<bool, HubError> post_score(Hub& hub, const std::string& token,
                                                       const queue::PendingScore& score);
 // The error of a reply whose status is outside 200 to 299.
-[[nodiscard]] HubError error_from_reply(uint16_t status, const vg_core::json::Value& reply, Endpoint endpoint);
+[[nodiscard]] HubError error_from_reply(uint16_t status, const vg_core::json::Value& reply,
+                                        Endpoint endpoint);
 // The sentence the player sees; `host` is the server's host name.
 [[nodiscard]] std::string hub_error_text(std::string_view host, const HubError& error);
 // The log form: NotTheHub(404), Server(503, ""), Refused(422, "too old").

@@ -20,7 +20,8 @@ inline constexpr std::size_t MAX_SCORES = 1000;
 inline constexpr uint32_t TRIES_BEFORE_BACKING_OFF = 5;
 
 // The error of a change that must not or cannot reach the file.
-inline constexpr std::string_view KEPT_IN_MEMORY = "the score file can't be written; kept while the app is open";
+inline constexpr std::string_view KEPT_IN_MEMORY =
+    "the score file can't be written; kept while the app is open";
 
 struct AddOutcome {
     std::vector<PendingScore> dropped;  // in the order they were removed
@@ -39,7 +40,8 @@ struct NotMineOutcome {
 [[nodiscard]] AddOutcome queue_add_locked(ScoreQueue& queue, PendingScore score);
 [[nodiscard]] ClaimOutcome queue_claim_locked(ScoreQueue& queue, int64_t person_id);
 [[nodiscard]] NotMineOutcome queue_not_mine_locked(ScoreQueue& queue, int64_t person_id);
-[[nodiscard]] vg::Status queue_record_try_locked(ScoreQueue& queue, std::string_view id, int64_t now_ms);
+[[nodiscard]] vg::Status queue_record_try_locked(ScoreQueue& queue, std::string_view id,
+                                                 int64_t now_ms);
 [[nodiscard]] vg::Status queue_remove_locked(ScoreQueue& queue, std::string_view id);
 [[nodiscard]] vg::Status queue_drop_played_at(ScoreQueue& queue, std::string_view id);
 // Removes a score the server has taken or refused for good, marking it settled (see
@@ -52,7 +54,9 @@ struct NotMineOutcome {
 [[nodiscard]] const PendingScore* first_score_of_person(const ScoreQueue& queue, int64_t person_id);
 
 // The list operations under the changes.
-[[nodiscard]] std::vector<PendingScore> add_with_caps(std::vector<PendingScore>& scores, PendingScore score);
-[[nodiscard]] std::vector<std::string> assign_unclaimed(std::vector<PendingScore>& scores, int64_t person_id);
+[[nodiscard]] std::vector<PendingScore> add_with_caps(std::vector<PendingScore>& scores,
+                                                      PendingScore score);
+[[nodiscard]] std::vector<std::string> assign_unclaimed(std::vector<PendingScore>& scores,
+                                                        int64_t person_id);
 
 }  // namespace vg_family::queue

@@ -31,8 +31,8 @@ struct QueueLoadReport {
 // The open queue, one per process, kept inside the shared sync state.
 struct ScoreQueue {
     std::filesystem::path path;
-    std::vector<PendingScore> scores;   // queue order, as last read or changed
-    std::vector<PendingScore> unsaved;  // only in memory: the file could not be written
+    std::vector<PendingScore> scores;               // queue order, as last read or changed
+    std::vector<PendingScore> unsaved;              // only in memory: the file could not be written
     vg::WallClock clock = vg::system_wall_clock();  // names the ".bad" copies
     // Ids the server has taken or refused for good in this run. They are never sent
     // again, and every cycle that reaches the file takes them out of it, so a removal
@@ -52,14 +52,15 @@ struct LoadedQueue {
 
 // Opens the queue at start-up: creates the folder, reads the file under its lock and,
 // when it was damaged, writes back what could be read. A missing file stays missing.
-[[nodiscard]] vg::Result<OpenedQueue> open_score_queue(const std::filesystem::path& path,
-                                                       vg::WallClock clock = vg::system_wall_clock());
+[[nodiscard]] vg::Result<OpenedQueue> open_score_queue(
+    const std::filesystem::path& path, vg::WallClock clock = vg::system_wall_clock());
 // The lock on path + ".lock"; none (after a log line) when it cannot be taken.
 [[nodiscard]] std::optional<vg_core::StoreLock> lock_queue_file(const ScoreQueue& queue);
 // Reads the file; does not change the queue.
 [[nodiscard]] vg::Result<LoadedQueue> load_queue_file(const ScoreQueue& queue);
 // Replaces the file with the list, through a flushed temporary file and a rename.
-[[nodiscard]] vg::Status write_queue_file(const ScoreQueue& queue, const std::vector<PendingScore>& scores);
+[[nodiscard]] vg::Status write_queue_file(const ScoreQueue& queue,
+                                          const std::vector<PendingScore>& scores);
 
 // The file's exact bytes for a list: compact, keys in record order, no final newline.
 [[nodiscard]] vg::Result<std::string> render_queue_file(const std::vector<PendingScore>& scores);

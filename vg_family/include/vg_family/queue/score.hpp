@@ -15,8 +15,8 @@ using Detail = vg_core::json::Object;
 
 // A score the family server has not taken yet.
 struct PendingScore {
-    std::string id;          // unique in the queue; the server's clientId
-    int64_t person_id = 0;   // 0: unclaimed, nobody was signed in
+    std::string id;         // unique in the queue; the server's clientId
+    int64_t person_id = 0;  // 0: unclaimed, nobody was signed in
     std::string game;
     uint32_t score = 0;
     Detail detail;
@@ -30,7 +30,8 @@ struct PendingScore {
 
 // Reads one entry; nullopt when a required key is missing or a value has the wrong
 // type or range. Keys the record does not have are ignored.
-[[nodiscard]] std::optional<PendingScore> pending_score_from_json(const vg_core::json::Value& value);
+[[nodiscard]] std::optional<PendingScore> pending_score_from_json(
+    const vg_core::json::Value& value);
 // Appends the entry in the file's key order; false when a text is not valid UTF-8.
 [[nodiscard]] bool append_pending_score(std::string& out, const PendingScore& score);
 

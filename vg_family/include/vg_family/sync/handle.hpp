@@ -60,7 +60,8 @@ public:
     void mark_sync_thread_gone();
     [[nodiscard]] bool sync_thread_finished() const;
     [[nodiscard]] FamilyStatus family_status();
-    [[nodiscard]] ScoreSaveStatus queue_score(const std::string& game, uint32_t score, queue::Detail detail,
+    [[nodiscard]] ScoreSaveStatus queue_score(const std::string& game, uint32_t score,
+                                              queue::Detail detail,
                                               std::optional<int64_t> played_at);
     // The number of scores claimed, or why the claim was refused.
     [[nodiscard]] std::variant<uint64_t, std::string> claim_unclaimed_scores(int64_t person_id);

@@ -62,8 +62,8 @@ struct FamilyStatus {
 
 // The unclaimed scores this person may still claim, earliest played first (no time
 // counts as latest), equal times in queue order. Empty for person 0.
-[[nodiscard]] std::vector<const queue::PendingScore*> unclaimed_scores_sorted(const queue::ScoreQueue& queue,
-                                                                              int64_t person_id);
+[[nodiscard]] std::vector<const queue::PendingScore*> unclaimed_scores_sorted(
+    const queue::ScoreQueue& queue, int64_t person_id);
 // Both with the state lock held.
 [[nodiscard]] FamilyStatus build_status(const SyncShared& state);
 // Raises the generation when the snapshot now differs from `before`.

@@ -47,7 +47,8 @@ struct SyncWorker {
 };
 
 // Loads the stored sign-in and builds the shared state around the queue.
-[[nodiscard]] SyncWorker prepare_sync_state(hub::Hub hub, AccountStore store, queue::ScoreQueue queue);
+[[nodiscard]] SyncWorker prepare_sync_state(hub::Hub hub, AccountStore store,
+                                            queue::ScoreQueue queue);
 
 // The delay after a failure, given the failures in a row before it.
 [[nodiscard]] int64_t retry_delay_ms(uint32_t failures_before);
