@@ -8,17 +8,14 @@
 #include <variant>
 #include <vector>
 
+#include "engine/math.hpp"
 #include "engine/render/color.hpp"
 
 namespace engine::render {
 
 class FontFace;
 
-struct Vec2 {
-    float x = 0.0f;
-    float y = 0.0f;
-    friend constexpr bool operator==(const Vec2&, const Vec2&) = default;
-};
+using Vec2 = engine::Vec2;
 
 // x' = a·x + c·y + tx, y' = b·x + d·y + ty.
 struct Affine2 {

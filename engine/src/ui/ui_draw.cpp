@@ -1,0 +1,222 @@
+// Building the frame's draw list (2D scene back to front, then the UI in stacking
+// order) and handing it to the SDL backend.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ecs/query.hpp"
+#include "engine/platform/render_target.hpp"
+#include "engine/render/mesh2d.hpp"
+#include "engine/render/sdl_backend.hpp"
+#include "engine/render/tessellate.hpp"
+#include "ui_state.hpp"
+
+namespace engine::ui_detail {
+namespace {
+
+using namespace render;
+
+float px(Val v, float basis, float vw, float vh) {
+    switch (v.kind) {
+        case ui::ValKind::Px:
+            return v.value;
+        case ui::ValKind::Percent:
+            return basis * v.value / 100.0f;
+        case ui::ValKind::Vw:
+            return vw * v.value / 100.0f;
+        case ui::ValKind::Vh:
+            return vh * v.value / 100.0f;
+        default:
+            return 0.0f;
+    }
+}
+
+CornerRadii radii_of(const BorderRadius* r, float w, float h, float vw, float vh) {
+    if (r == nullptr) return {};
+    auto corner = [&](Val v) { return render::Vec2{px(v, w, vw, vh), px(v, h, vw, vh)}; };
+    return clamp_radii({corner(r->top_left), corner(r->top_right), corner(r->bottom_right),
+                        corner(r->bottom_left)},
+                       w, h);
+}
+
+void add_scene(World& w, const UiState& st, DrawList& list) {
+    bool has_camera = false;
+    for (auto c : w.query<const Camera2d>()) {
+        (void)c;
+        has_camera = true;
+    }
+    if (!has_camera) return;
+    const auto* meshes = w.get_resource<Assets<Mesh>>();
+    if (meshes == nullptr) return;
+    const auto* materials = w.get_resource<Assets<ColorMaterial>>();
+    struct Item {
+        float z;
+        uint64_t order;
+        const Mesh* mesh;
+        Transform t;
+        Color tint;
+    };
+    std::vector<Item> items;
+    uint64_t order = 0;
+    for (auto [e, m, t] : w.query<Entity, const Mesh2d, const Transform>()) {
+        ++order;
+        const Visibility* vis = w.get<Visibility>(e);
+        if (vis != nullptr && *vis == Visibility::Hidden) continue;
+        const Mesh* mesh = meshes->get(m->mesh);
+        if (mesh == nullptr) continue;
+        Color tint = WHITE;
+        if (const MeshMaterial2d* mm = w.get<MeshMaterial2d>(e); mm && materials) {
+            if (const ColorMaterial* cm = materials->get(mm->material)) tint = cm->color;
+        }
+        items.push_back({t->translation[2], order, mesh, *t, tint});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.z < b.z; });
+    const float sf = static_cast<float>(st.scale);
+    for (const Item& it : items) {
+        MeshCmd cmd;
+        cmd.positions.reserve(it.mesh->positions.size());
+        for (const auto& p : it.mesh->positions) cmd.positions.push_back({p[0], p[1]});
+        cmd.colors.reserve(it.mesh->colors.size());
+        for (const auto& c : it.mesh->colors) {
+            cmd.colors.push_back(Color::linear_rgba(c[0], c[1], c[2], c[3]));
+            Color& back = cmd.colors.back();
+            back = {back.r * it.tint.r, back.g * it.tint.g, back.b * it.tint.b, back.a * it.tint.a};
+        }
+        cmd.indices = it.mesh->indices;
+        // World (y up, origin at the centre) to physical pixels.
+        const float c = std::cos(it.t.rotation) * it.t.scale,
+                    s = std::sin(it.t.rotation) * it.t.scale;
+        const Affine2 model{c, s, -s, c, it.t.translation[0], it.t.translation[1]};
+        const Affine2 view{sf, 0, 0, -sf, st.viewport_w / 2 * sf, st.viewport_h / 2 * sf};
+        list.commands.push_back({std::move(cmd), view.then(model), {}});
+    }
+}
+
+ImagePixels image_pixels(World& w, UiRenderer& r, Handle<Image> h) {
+    ImagePixels p;
+    const auto* images = w.get_resource<Assets<Image>>();
+    const Image* img = images ? images->get(h) : nullptr;
+    if (img == nullptr || img->rgba.empty()) return p;
+    // The asset's identity: its pixel buffer and size (a replaced image gets new ones).
+    const uint64_t version = reinterpret_cast<uintptr_t>(img->rgba.data()) ^
+                             (uint64_t{img->width} << 32) ^ img->height ^ (img->rgba.size() << 16);
+    auto& slot = r.images[h.id];
+    if (!slot.second || slot.first != version) {
+        slot = {version, std::make_shared<const std::vector<uint8_t>>(img->rgba)};
+    }
+    p.id = h.id;
+    p.version = version;
+    p.width = static_cast<int>(img->width);
+    p.height = static_cast<int>(img->height);
+    p.rgba = slot.second;
+    return p;
+}
+
+void add_node(World& w, UiState& st, UiRenderer& r, const StackEntry& s) {
+    const Entity e = s.entity;
+    const ui::NodeLayout& l = st.tree.nodes[s.node].layout;
+    if (l.width <= 0 && l.height <= 0) return;
+    const float vw = st.viewport_w, vh = st.viewport_h;
+    auto& out = r.list.commands;
+    const CornerRadii radii = radii_of(w.get<BorderRadius>(e), l.width, l.height, vw, vh);
+    if (const BoxShadow* bs = w.get<BoxShadow>(e); bs && bs->color.is_visible()) {
+        const float spread = px(bs->spread_radius, l.width, vw, vh);
+        const float dx = px(bs->x_offset, l.width, vw, vh), dy = px(bs->y_offset, l.height, vw, vh);
+        CornerRadii rr = radii;
+        for (render::Vec2* v : {&rr.top_left, &rr.top_right, &rr.bottom_right, &rr.bottom_left}) {
+            *v = {std::max(0.0f, v->x + spread), std::max(0.0f, v->y + spread)};
+        }
+        out.push_back(
+            {ShadowCmd{dx - spread, dy - spread, l.width + 2 * spread, l.height + 2 * spread, rr,
+                       px(bs->blur_radius, l.width, vw, vh), bs->color},
+             s.transform, s.clip});
+    }
+    RectCmd rect{0, 0, l.width, l.height, radii, TRANSPARENT, {}, {}};
+    if (const BackgroundColor* bg = w.get<BackgroundColor>(e)) rect.fill = bg->color;
+    bool any = rect.fill.is_visible();
+    if (const BorderColor* bc = w.get<BorderColor>(e)) {
+        for (int k = 0; k < 4; ++k) rect.border[k] = l.border[k];
+        rect.border_color[0] = bc->left;
+        rect.border_color[1] = bc->right;
+        rect.border_color[2] = bc->top;
+        rect.border_color[3] = bc->bottom;
+        any = true;
+    }
+    if (any) out.push_back({rect, s.transform, s.clip});
+    const float cx = l.border[0] + l.padding[0], cy = l.border[2] + l.padding[2];
+    const float cw = std::max(0.0f, l.width - cx - l.border[1] - l.padding[1]);
+    const float ch = std::max(0.0f, l.height - cy - l.border[3] - l.padding[3]);
+    if (const ImageNode* im = w.get<ImageNode>(e); im && im->color.is_visible()) {
+        ImagePixels p = image_pixels(w, r, im->image);
+        if (p.rgba)
+            out.push_back({ImageCmd{cx, cy, cw, ch, std::move(p), im->color}, s.transform, s.clip});
+    }
+    if (const Text* t = w.get<Text>(e);
+        t && !t->text.empty() && st.tree.nodes[s.node].is_measured) {
+        const TextFont* f = w.get<TextFont>(e);
+        auto face = f ? st.fonts.face(f->font, w) : nullptr;
+        if (face) {
+            const float size = f->font_size;
+            const LineHeight* lh = w.get<LineHeight>(e);
+            const float line_h = lh ? lh->resolve(size) : 1.2f * size;
+            const auto m = face->metrics(size);
+            const float ascent = std::round(m.ascent), descent = std::round(m.descent);
+            const float first = std::floor((line_h - (ascent + descent)) / 2) + ascent;
+            const TextLayout* tl = w.get<TextLayout>(e);
+            const JustifyText justify = tl ? tl->justify : JustifyText::Left;
+            TextCmd cmd;
+            cmd.face = face;
+            cmd.size = size;
+            const auto& lines = text_lines(w, st, e, cw);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const auto& line = lines[i];
+                cmd.lines.push_back({t->text.substr(line.begin, line.end - line.begin),
+                                     cx + ui::line_offset(justify, cw, line.width),
+                                     cy + first + static_cast<float>(i) * line_h});
+            }
+            const TextColor* tc = w.get<TextColor>(e);
+            cmd.color = tc ? tc->color : WHITE;
+            if (const TextShadow* ts = w.get<TextShadow>(e); ts && ts->color.is_visible()) {
+                TextCmd shadow = cmd;
+                shadow.color = ts->color;
+                out.push_back({std::move(shadow),
+                               s.transform.then(Affine2::translation(ts->offset.x, ts->offset.y)),
+                               s.clip});
+            }
+            out.push_back({std::move(cmd), s.transform, s.clip});
+        }
+    }
+    if (const Outline* o = w.get<Outline>(e); o && o->color.is_visible()) {
+        const float width = px(o->width, l.width, vw, vh);
+        if (width > 0) {
+            out.push_back({OutlineCmd{0, 0, l.width, l.height, radii, width,
+                                      px(o->offset, l.width, vw, vh), o->color},
+                           s.transform, s.clip});
+        }
+    }
+}
+
+}  // namespace
+
+void build_draw_list(World& w, UiState& st, UiRenderer& r) {
+    r.list.clear();
+    add_scene(w, st, r.list);
+    for (const StackEntry& s : st.stack) {
+        if (s.visible && !s.clip.is_empty()) add_node(w, st, r, s);
+    }
+}
+
+void draw_ui(World& w) {
+    const RenderTarget* rt = w.get_resource<RenderTarget>();
+    if (rt == nullptr || rt->renderer == nullptr) return;
+    UiState& st = *w.get_resource_ptr<UiState>();
+    UiRenderer& r = *w.get_resource_ptr<UiRenderer>();
+    if (r.renderer != rt->renderer || !r.backend) {
+        r.backend = std::make_shared<SdlBackend>(rt->renderer);
+        r.renderer = rt->renderer;
+    }
+    build_draw_list(w, st, r);
+    r.backend->draw(r.list);
+}
+
+}  // namespace engine::ui_detail

@@ -1,0 +1,102 @@
+// The UI's own state between systems: the layout tree mirrored from the node
+// entities, the stacking order of the last frame (for drawing and picking), caches.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets/assets.hpp"
+#include "engine/ecs/message.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/platform/mouse.hpp"
+#include "engine/render/draw_list.hpp"
+#include "engine/render/font_face.hpp"
+#include "engine/ui/layout.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/text_layout.hpp"
+
+namespace engine::render {
+class SdlBackend;
+}
+
+namespace engine::ui_detail {
+
+// One node in draw order, with where it is on screen.
+struct StackEntry {
+    Entity entity;
+    uint32_t node = 0;
+    render::Affine2 transform;  // node box (logical px, origin top left) -> physical px
+    render::ClipRect clip;      // physical px
+    bool visible = true;
+};
+
+struct TextLinesCache {
+    std::string text;
+    float width = -1;
+    float size = 0;
+    uint64_t font = 0;
+    LineBreak mode = LineBreak::WordBoundary;
+    std::vector<ui::TextLine> lines;
+};
+
+// Fonts opened from Font assets, by handle.
+struct FontCache {
+    std::unordered_map<uint64_t, std::shared_ptr<render::FontFace>> faces;
+    std::unordered_map<uint64_t, bool> missing;  // asked for before it had loaded
+
+    std::shared_ptr<render::FontFace> face(Handle<Font> h, const World& w);
+};
+
+struct UiState {
+    ui::LayoutTree tree;
+    std::vector<Entity> entity_of;                   // by layout node
+    std::unordered_map<uint32_t, uint32_t> node_of;  // entity index -> layout node
+    std::vector<uint32_t> roots;
+    size_t node_count = 0;
+    float viewport_w = 0, viewport_h = 0;
+    double scale = 1.0;
+    bool has_layout = false;
+    uint64_t layout_runs = 0;  // layouts actually computed (tests prove idle frames skip it)
+    uint64_t stack_builds = 0;
+    std::vector<StackEntry> stack;
+    std::unordered_map<uint32_t, TextLinesCache> text_lines;  // by entity index
+    FontCache fonts;
+    MessageCursor<PointerInput> pointer_cursor;
+    MessageCursor<MouseWheel> wheel_cursor;
+    float wheel_line_px = 20.0f;
+
+    [[nodiscard]] const ui::NodeLayout* layout_of(Entity e) const {
+        auto it = node_of.find(e.index);
+        if (it == node_of.end() || it->second >= entity_of.size() ||
+            !(entity_of[it->second] == e)) {
+            return nullptr;
+        }
+        return &tree.nodes[it->second].layout;
+    }
+    [[nodiscard]] const StackEntry* entry_of(Entity e) const;
+};
+
+// The drawing side: the backend bound to the current renderer and the frame's list.
+struct UiRenderer {
+    void* renderer = nullptr;
+    std::shared_ptr<render::SdlBackend> backend;
+    render::DrawList list;
+    std::unordered_map<uint64_t, std::pair<uint64_t, std::shared_ptr<const std::vector<uint8_t>>>>
+        images;
+};
+
+void run_layout(World& w);
+void build_stack(World& w, bool force);
+void build_draw_list(World& w, UiState& st, UiRenderer& r);
+void draw_ui(World& w);
+void run_picking(World& w);
+void run_wheel_scroll(World& w);
+void add_button_stoppers(World& w);
+// Lines of a text node at the width it was laid out at (cached).
+const std::vector<ui::TextLine>& text_lines(World& w, UiState& st, Entity e, float width);
+// What the pointer is over, front-most first (physical px).
+[[nodiscard]] Entity hit_test(const World& w, const UiState& st, Vec2 physical);
+
+}  // namespace engine::ui_detail

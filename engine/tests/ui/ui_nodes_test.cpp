@@ -1,0 +1,179 @@
+// UI nodes on the engine: layout results written back, idle frames doing no layout,
+// text measured with the font, visibility, transforms, scrolling.
+#include <gtest/gtest.h>
+
+#include "../../src/ui/ui_state.hpp"
+#include "ui_fixture.hpp"
+
+namespace {
+
+using namespace engine;
+using ui_test::full;
+using ui_test::sized;
+using ui_test::UiApp;
+
+uint64_t layout_runs(World& w) {
+    return w.resource<ui_detail::UiState>().layout_runs;
+}
+
+TEST(UiNodes, layout_is_written_back_and_idle_frames_do_no_layout) {
+    UiApp a;
+    Node col = full();
+    col.flex_direction = FlexDirection::Column;
+    col.padding = UiRect::all(Val::px(10));
+    const Entity root = a.root(col);
+    const Entity top = a.spawn(root, sized(100, 50));
+    Node grow;
+    grow.flex_grow = 1;
+    const Entity rest = a.spawn(root, grow);
+    a.h.step();
+    EXPECT_FLOAT_EQ(a.computed(top).size.x, 100);
+    EXPECT_FLOAT_EQ(a.computed(rest).size.y, 880 - 20 - 50);
+    EXPECT_FLOAT_EQ(a.centre(top).x, 10 + 50);
+    EXPECT_FLOAT_EQ(a.centre(top).y, 10 + 25);
+    const uint64_t runs = layout_runs(a.world());
+    a.h.steps(3);
+    EXPECT_EQ(layout_runs(a.world()), runs) << "an unchanged tree must not be laid out again";
+    a.world().get_mut<Node>(top)->height = Val::px(80);
+    a.h.step();
+    EXPECT_EQ(layout_runs(a.world()), runs + 1);
+    EXPECT_FLOAT_EQ(a.computed(rest).size.y, 880 - 20 - 80);
+}
+
+TEST(UiNodes, computed_node_changes_only_when_the_value_does) {
+    UiApp a;
+    const Entity root = a.root(full());
+    const Entity box = a.spawn(root, sized(40, 40));
+    int changes = 0;
+    a.h.app().add_systems(Last, system("watch", [&](Query<Entity, Changed<ComputedNode>> q) {
+                              for (auto e : q) changes += e == box;
+                          }));
+    a.h.step();
+    EXPECT_EQ(changes, 1);
+    a.world().get_mut<Node>(root)->padding = UiRect::all(Val::px(0));  // same layout
+    a.h.steps(2);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(UiNodes, despawned_and_added_children_relayout) {
+    UiApp a;
+    const Entity root = a.root(full());
+    const Entity first = a.spawn(root, sized(100, 20));
+    const Entity second = a.spawn(root, sized(100, 20));
+    a.h.step();
+    EXPECT_FLOAT_EQ(a.centre(second).x, 150);
+    a.world().despawn(first);
+    a.h.step();
+    EXPECT_FLOAT_EQ(a.centre(second).x, 50);
+    const Entity third = a.spawn(root, sized(30, 20));
+    a.h.step();
+    EXPECT_FLOAT_EQ(a.centre(third).x, 115);
+}
+
+TEST(UiNodes, text_is_measured_and_wraps_at_the_node_width) {
+    UiApp a;
+    Node col = full();
+    col.flex_direction = FlexDirection::Column;
+    col.align_items = AlignItems::FlexStart;
+    const Entity root = a.root(col);
+    const Entity one = a.text(root, "Hello", 20);
+    Node narrow;
+    narrow.width = Val::px(80);
+    const Entity box = a.spawn(root, narrow);
+    const Entity wrapped = a.text(box, "ab cd ef gh ij", 20);
+    a.h.step();
+    EXPECT_NEAR(a.computed(one).size.y, 24, 0.01);
+    EXPECT_GT(a.computed(one).size.x, 40);
+    EXPECT_GT(a.computed(wrapped).size.y, 47);  // at least two lines of 24 px
+    const uint64_t runs = layout_runs(a.world());
+    a.world().get_mut<Text>(one)->text = "Hello, world";
+    a.h.step();
+    EXPECT_EQ(layout_runs(a.world()), runs + 1);
+    EXPECT_GT(a.computed(one).size.x, 100);
+}
+
+TEST(UiNodes, hidden_nodes_keep_their_slot_and_pass_hiddenness_down) {
+    UiApp a;
+    const Entity root = a.root(full());
+    const Entity hidden = a.spawn(root, sized(50, 50), Visibility::Hidden);
+    const Entity child = a.spawn(hidden, sized(10, 10));
+    const Entity shown = a.spawn(hidden, sized(10, 10), Visibility::Visible);
+    const Entity after = a.spawn(root, sized(50, 50));
+    a.h.step();
+    EXPECT_FALSE(a.world().get<InheritedVisibility>(hidden)->visible);
+    EXPECT_FALSE(a.world().get<InheritedVisibility>(child)->visible);
+    EXPECT_TRUE(a.world().get<InheritedVisibility>(shown)->visible);
+    EXPECT_FLOAT_EQ(a.centre(after).x, 75);
+}
+
+TEST(UiNodes, transforms_move_the_subtree_about_the_centre) {
+    UiApp a;
+    const Entity root = a.root(full());
+    const Entity box = a.spawn(root, sized(100, 100), UiTransform{{10, 20}, {2, 2}, 0});
+    const Entity inner = a.spawn(box, sized(10, 10));
+    a.h.step();
+    EXPECT_FLOAT_EQ(a.centre(box).x, 60);
+    EXPECT_FLOAT_EQ(a.centre(box).y, 70);
+    // The inner box's centre (5, 5) maps through the doubled parent about (50, 50).
+    EXPECT_FLOAT_EQ(a.centre(inner).x, 60 + (5 - 50) * 2);
+    EXPECT_FLOAT_EQ(a.centre(inner).y, 70 + (5 - 50) * 2);
+}
+
+Entity scroll_list(UiApp& a, std::vector<Entity>& rows) {
+    const Entity root = a.root(full());
+    Node list;
+    list.width = Val::px(200);
+    list.height = Val::px(100);
+    list.flex_direction = FlexDirection::Column;
+    list.overflow.y = OverflowAxis::Scroll;
+    const Entity l = a.spawn(root, list, ScrollPosition{});
+    for (int i = 0; i < 10; ++i) {
+        Node row = sized(200, 40);
+        row.flex_shrink = 0;
+        rows.push_back(a.spawn(l, row));
+    }
+    return l;
+}
+
+TEST(UiNodes, scroll_position_is_clamped_and_moves_children) {
+    UiApp a;
+    std::vector<Entity> rows;
+    const Entity list = scroll_list(a, rows);
+    a.h.step();
+    a.world().get_mut<ScrollPosition>(list)->offset.y = 1000;
+    a.h.step();
+    EXPECT_FLOAT_EQ(a.world().get<ScrollPosition>(list)->offset.y, 400 - 100);
+    EXPECT_FLOAT_EQ(a.centre(rows[9]).y, 20 + 40 * 9 - 300);
+}
+
+TEST(UiNodes, wheel_scrolls_the_scroll_node_under_the_pointer) {
+    UiApp a;
+    std::vector<Entity> rows;
+    const Entity list = scroll_list(a, rows);
+    a.h.step();
+    a.h.mouse_move({50, 50});
+    a.h.wheel(0, -2);  // towards the user: content moves up
+    a.h.step();
+    a.h.step();
+    EXPECT_FLOAT_EQ(a.world().get<ScrollPosition>(list)->offset.y, 40);
+    a.h.mouse_move({300, 50});  // outside the list
+    a.h.wheel(0, -2);
+    a.h.steps(2);
+    EXPECT_FLOAT_EQ(a.world().get<ScrollPosition>(list)->offset.y, 40);
+}
+
+TEST(UiNodes, scroll_into_view_scrolls_as_little_as_needed) {
+    UiApp a;
+    std::vector<Entity> rows;
+    const Entity list = scroll_list(a, rows);
+    a.h.step();
+    scroll_into_view_now(a.world(), rows[4]);  // 160..200 must show in 0..100
+    EXPECT_FLOAT_EQ(a.world().get<ScrollPosition>(list)->offset.y, 100);
+    a.h.step();
+    scroll_into_view_now(a.world(), rows[3]);  // already visible (120..160 - 100)
+    EXPECT_FLOAT_EQ(a.world().get<ScrollPosition>(list)->offset.y, 100);
+    scroll_into_view_now(a.world(), rows[0]);
+    EXPECT_FLOAT_EQ(a.world().get<ScrollPosition>(list)->offset.y, 0);
+}
+
+}  // namespace
