@@ -71,6 +71,15 @@ template <typename Rules>
     return it == store.players.end() ? marbleglide::Progress{} : it->second;
 }
 
+template <typename Rules>
+[[nodiscard]] MarbleLoadOutcome store_load(const MarbleProgressStore<Rules>& store) {
+    return marble_store_load(store.path);
+}
+template <typename Rules>
+[[nodiscard]] vg::Status store_write(const MarbleProgressStore<Rules>& store, const MarblePlayers& players) {
+    return marble_store_write(store.path, players);
+}
+
 namespace detail {
 
 template <typename Rules>

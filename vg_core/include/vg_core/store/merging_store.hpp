@@ -99,6 +99,16 @@ template <typename File>
     return write_atomic(path, *text);
 }
 
+template <typename File>
+[[nodiscard]] MergedLoadOutcome<File> store_load(const MergingStore<File>& store) {
+    return merging_store_load<File>(store.path);
+}
+template <typename File>
+[[nodiscard]] vg::Status store_write(const MergingStore<File>& store,
+                                     const std::map<std::string, typename File::Record>& players) {
+    return merging_store_write<File>(store.path, players);
+}
+
 // One change under the lock: read, merge what is in memory, apply `change` to the
 // player's record (a default one first when missing), write, keep the result in
 // memory. When the file cannot be read or is newer, the change is applied in memory
