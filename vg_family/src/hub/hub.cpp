@@ -173,9 +173,10 @@ std::variant<RawReply, Offline> Hub::exchange(std::string_view path,
     const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
     // The request's pointers die with this call; leave none behind in the handle.
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_slist_free_all(headers);
 
     if (sink.too_long || rc == CURLE_FILESIZE_EXCEEDED) {
         return Offline{fmt::format("the reply body is larger than {} bytes", MAX_REPLY_BYTES)};

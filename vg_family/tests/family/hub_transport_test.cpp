@@ -119,3 +119,17 @@ TEST(HubTransport, host_name_drops_scheme_port_and_path) {
 
 }  // namespace
 }  // namespace vg_family::hub
+
+namespace vg_family::hub {
+namespace {
+
+TEST(HubSetting, the_server_address_comes_from_the_environment) {
+    unsetenv("VG_FAMILY_SERVER");
+    EXPECT_EQ(server_address_from_env(), "https://vorrel-family.local");
+    setenv("VG_FAMILY_SERVER", "https://board.example:8443", 1);
+    EXPECT_EQ(server_address_from_env(), "https://board.example:8443");
+    EXPECT_EQ(Hub(server_address_from_env()).host_name(), "board.example");
+}
+
+}  // namespace
+}  // namespace vg_family::hub

@@ -83,9 +83,13 @@ public:
             cycles_ptr->thread_name = vg::current_thread_name();
             cycles_ptr->changed.notify_all();
         };
-        handle = sync::start_sync_thread(std::move(worker), [cycles_ptr] {
-            const std::lock_guard guard(cycles_ptr->lock);
-            ++cycles_ptr->wakes;
+        auto extra = on_wake;
+        handle = sync::start_sync_thread(std::move(worker), [cycles_ptr, extra] {
+            {
+                const std::lock_guard guard(cycles_ptr->lock);
+                ++cycles_ptr->wakes;
+            }
+            if (extra) extra();
         });
     }
 
@@ -127,6 +131,7 @@ public:
     queue::ScoreQueue queue;
     std::atomic<int64_t> now_ms{1'700'000'000'000};
     std::shared_ptr<CycleLog> cycles = std::make_shared<CycleLog>();
+    std::function<void()> on_wake;  // called after counting each wake
     std::unique_ptr<sync::FamilyHandle> handle;
     std::vector<std::string> lines;
 };

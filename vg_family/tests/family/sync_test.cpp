@@ -276,12 +276,41 @@ TEST(SyncThread, dropping_the_handle_ends_a_hanging_exchange) {
     SUCCEED();
 }
 
-TEST(SyncThread, a_gone_thread_ends_a_pending_sign_in) {
+TEST(SyncThread, a_thread_that_failed_counts_as_gone) {
     SyncFixture f;
+    f.on_wake = [] { VG_PANIC("wake failed"); };
     f.start();
-    f.wait_for_cycles(1);
-    f.handle->mark_sync_thread_gone();  // no sign-in under way: nothing changes
-    EXPECT_EQ(f.handle->family_status().generation, 1u);
+    while (!f.handle->sync_thread_finished()) std::this_thread::yield();
+    f.handle->sign_in("Ada", "1234");
+    FamilyStatus status = f.handle->family_status();
+    EXPECT_FALSE(status.busy);
+    EXPECT_EQ(status.sign_in_message,
+              "Signing in stopped working. Close the app and open it again to try again.");
+    f.handle->sign_out();
+    status = f.handle->family_status();
+    EXPECT_EQ(status.sign_out_message,
+              "Signing in stopped working. Close the app and open it again to try again.");
+    EXPECT_FALSE(f.handle->send_command(SendNow{}));
+    EXPECT_EQ(f.logged_with("family sync thread is gone").size(), 3u);
+    EXPECT_EQ(f.server.stats()["sessionRequests"], 0);
+}
+
+}  // namespace
+}  // namespace vg_family::sync
+
+namespace vg_family::sync {
+namespace {
+
+TEST(SyncLogText, server_text_cannot_forge_log_lines) {
+    EXPECT_EQ(log_safe("ok\nsent fake\r\t\x01\x7f end"), "ok\\nsent fake\\r\\t\\u{1}\\u{7f} end");
+    EXPECT_EQ(log_safe("caf\xc3\xa9"), "caf\xc3\xa9");
+}
+
+TEST(SyncBackOff, delays_double_from_five_seconds_up_to_ten_minutes) {
+    const std::vector<int64_t> expected = {5'000,  10'000,  20'000,  40'000,
+                                           80'000, 160'000, 320'000, 600'000};
+    for (uint32_t f = 0; f < expected.size(); ++f) EXPECT_EQ(retry_delay_ms(f), expected[f]);
+    EXPECT_EQ(retry_delay_ms(4'294'967'295u), LONGEST_RETRY_MS);
 }
 
 }  // namespace
