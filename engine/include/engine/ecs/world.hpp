@@ -112,10 +112,14 @@ public:
     T& insert_resource(T value) {
         const TypeId id = type_id<T>();
         if (auto* slot = resource_slot(id)) {
-            auto& r = static_cast<ResourceBox<T>&>(*slot->box);
-            r.value = std::move(value);
+            // Replaced by a new value (so non-assignable types work); keeps its place
+            // in the destruction order.
+            auto box = std::make_unique<ResourceBox<T>>(std::move(value));
+            T& ref = box->value;
+            std::unique_ptr<ResourceBase> old = std::exchange(slot->box, std::move(box));
             slot->ticks.changed = ticks_.this_run;
-            return r.value;
+            old.reset();
+            return ref;
         }
         auto box = std::make_unique<ResourceBox<T>>(std::move(value));
         T& ref = box->value;
