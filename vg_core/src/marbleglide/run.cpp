@@ -17,6 +17,9 @@ bool marble_run_eq(const Run& a, const Run& b) {
 namespace {
 
 constexpr double RESUME_LIMIT = 1e7;
+// Runs reach about 6,000 units/s at most. A faster marble outruns night and grows the
+// hills without end: at 1e300 one step asks for more points than memory holds.
+constexpr double RESUME_SPEED_LIMIT = 1e5;
 constexpr size_t RESUME_MAX_COLLECTED = 10000;
 
 }  // namespace
@@ -35,8 +38,18 @@ bool run_can_resume(const Run& run) {
     if (run.ground.has_value() && !std::isfinite(*run.ground)) {
         return false;
     }
-    return std::fabs(run.pos.x) <= RESUME_LIMIT && std::fabs(run.night_x) <= RESUME_LIMIT &&
-           run.time <= RESUME_LIMIT && run.collected.size() <= RESUME_MAX_COLLECTED;
+    if (std::fabs(run.speed) > RESUME_SPEED_LIMIT || std::fabs(run.vel.x) > RESUME_SPEED_LIMIT ||
+        std::fabs(run.vel.y) > RESUME_SPEED_LIMIT) {
+        return false;
+    }
+    // The contact x becomes the marble's x in the next step, and a marble far above the
+    // hills flies on without landing.
+    if (run.ground.has_value() && std::fabs(*run.ground) > RESUME_LIMIT) {
+        return false;
+    }
+    return std::fabs(run.pos.x) <= RESUME_LIMIT && std::fabs(run.pos.y) <= RESUME_LIMIT &&
+           std::fabs(run.night_x) <= RESUME_LIMIT && run.time <= RESUME_LIMIT &&
+           run.collected.size() <= RESUME_MAX_COLLECTED;
 }
 
 }  // namespace vg_core::marbleglide

@@ -134,3 +134,42 @@ TEST(RunCanResume, sound_run_resumes_and_damaged_ones_do_not) {
     for (uint64_t id = 0; id < 10000; ++id) at_limits.collected.insert(id);
     EXPECT_TRUE(run_can_resume(at_limits));
 }
+
+// A finite but huge speed, velocity, contact x or height moves the marble so far in one
+// step that growing the hills to it never ends; such a run must not resume either.
+TEST(RunCanResume, numbers_that_would_throw_the_marble_out_of_reach_are_refused) {
+    const std::vector<FieldChange> refused = {
+        {"speed huge", [](mg::Run& r) { r.speed = 1e300; }},
+        {"speed just above the limit", [](mg::Run& r) { r.speed = 1.0000001e5; }},
+        {"speed huge backwards", [](mg::Run& r) { r.speed = -1e300; }},
+        {"vel.x huge",
+         [](mg::Run& r) {
+             r.ground.reset();
+             r.vel.x = 1e300;
+         }},
+        {"vel.x just above the limit", [](mg::Run& r) { r.vel.x = -1.0000001e5; }},
+        {"vel.y huge downwards", [](mg::Run& r) { r.vel.y = -1e300; }},
+        {"vel.y just above the limit", [](mg::Run& r) { r.vel.y = 1.0000001e5; }},
+        {"ground far right", [](mg::Run& r) { r.ground = 1e300; }},
+        {"ground just past the limit", [](mg::Run& r) { r.ground = -1.0000001e7; }},
+        {"pos.y far above",
+         [](mg::Run& r) {
+             r.ground.reset();
+             r.pos.y = 1e300;
+         }},
+        {"pos.y just past the limit", [](mg::Run& r) { r.pos.y = -1.0000001e7; }},
+    };
+    for (const auto& c : refused) {
+        mg::Run r = sample_run();
+        c.change(r);
+        EXPECT_FALSE(run_can_resume(r)) << c.name;
+    }
+
+    // Runs reach about 6,000 units/s at most; the limits leave wide room above that.
+    mg::Run fast = sample_run();
+    fast.speed = -1e5;
+    fast.vel = {1e5, -1e5};
+    fast.ground = 1e7;
+    fast.pos.y = -1e7;
+    EXPECT_TRUE(run_can_resume(fast));
+}

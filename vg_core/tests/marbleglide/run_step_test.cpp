@@ -487,3 +487,20 @@ TEST(StepRun, fewer_than_65_collected_coins_are_all_kept) {
     (void)step_run(s, false);
     EXPECT_EQ(s.run.collected, before);
 }
+
+// The resume limits sit far above what play reaches: a run saved at any step of a whole
+// run, pressed as hard as a player could, resumes.
+TEST(StepRun, every_state_of_a_played_run_can_resume) {
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        RunState s = new_run_state(seed, 0x050505);
+        for (int i = 0; i < 120 * 600 && !s.run.over; ++i) {
+            const bool press =
+                s.run.ground ? terrain_slope_at(s.terrain, *s.run.ground) < 0 : s.run.vel.y < 0;
+            (void)step_run(s, press);
+            if (!s.run.over) {
+                ASSERT_TRUE(run_can_resume(s.run)) << "seed " << seed << " step " << i;
+            }
+        }
+        EXPECT_TRUE(s.run.over) << seed;
+    }
+}

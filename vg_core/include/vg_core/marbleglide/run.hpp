@@ -47,8 +47,9 @@ struct Run {
 [[nodiscard]] bool marble_run_eq(const Run& a, const Run& b);
 
 // Whether a restored run may be resumed: not over, every number finite, |pos.x|,
-// |night_x| and time at most 1e7 and at most 10,000 collected coins, so a damaged
-// file cannot hang the run step or exhaust memory.
+// |pos.y|, |ground|, |night_x| and time at most 1e7, |speed|, |vel.x| and |vel.y| at
+// most 1e5, and at most 10,000 collected coins, so a damaged file cannot hang the run
+// step or exhaust memory.
 [[nodiscard]] bool run_can_resume(const Run& run);
 
 }  // namespace vg_core::marbleglide
