@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "vg_base/saturating.hpp"
+
 namespace vg_core::marbleglide {
 
 namespace {
@@ -76,9 +78,11 @@ LandingKind land(Run& run, double v, double t, double f) {
     switch (kind) {
         case LandingKind::Smooth:
             run.speed = std::fmax(t + 60.0, MIN_SPEED);
-            run.mult = std::min(run.mult + 1, MAX_MULT);
+            // Counts saturate: a restored run may carry any value, and one more must not
+            // wrap it to zero.
+            run.mult = std::min(vg::saturating_add(run.mult, 1u), MAX_MULT);
             run.best_mult = std::max(run.best_mult, run.mult);
-            run.smooth = run.smooth + 1;
+            run.smooth = vg::saturating_add(run.smooth, 1u);
             run.score = run.score + static_cast<double>(run.mult * 100);
             break;
         case LandingKind::Rough:
@@ -202,7 +206,7 @@ std::vector<RunEvent> step_run(RunState& state, bool pressed) {
         const double dx = coin.x - run.pos.x;
         const double dy = coin.y - run.pos.y;
         if (dx * dx + dy * dy <= REACH_SQUARED && run.collected.insert(coin.id).second) {
-            run.coins = run.coins + 1;
+            run.coins = vg::saturating_add(run.coins, 1u);
             events.push_back(CoinTaken{coin.id, coin.x, coin.y});
         }
     }

@@ -504,3 +504,34 @@ TEST(StepRun, every_state_of_a_played_run_can_resume) {
         EXPECT_TRUE(s.run.over) << seed;
     }
 }
+
+// A restored run may carry any count; one more must not wrap it back to zero.
+TEST(StepRun, counts_stop_at_their_largest_value_instead_of_wrapping) {
+    constexpr uint32_t TOP = std::numeric_limits<uint32_t>::max();
+    {
+        RunState s = new_run_state(11, 0);
+        const size_t k = find_segment(s, 2000.0, true);
+        const auto& p = s.terrain.points;
+        put_in_flight_into_ground(s, p[k].x + 0.75 * (p[k + 1].x - p[k].x), 600.0, 5.0);
+        s.run.mult = TOP;
+        s.run.smooth = TOP;
+        const auto landed = events_of<Landed>(step_run(s, false));
+        ASSERT_EQ(landed.size(), 1u);
+        EXPECT_EQ(landed[0].kind, LandingKind::Smooth);
+        EXPECT_EQ(landed[0].mult, 10u);
+        EXPECT_EQ(s.run.mult, 10u);
+        EXPECT_EQ(s.run.smooth, TOP);
+    }
+    {
+        RunState s = new_run_state(12, 0);
+        extend_terrain(s.terrain, 20000.0);
+        const TerrainCoin target = terrain_points_between(s.terrain, 3000.0, 20000.0).front();
+        s.run.ground.reset();
+        s.run.pos = {target.x, target.y};
+        s.run.vel = {30.0, 0.0};
+        s.run.air = 1.0;
+        s.run.coins = TOP;
+        ASSERT_EQ(events_of<CoinTaken>(step_run(s, false)).size(), 1u);
+        EXPECT_EQ(s.run.coins, TOP);
+    }
+}
