@@ -212,6 +212,11 @@ TEST(SudokuGame, hint_without_a_usable_selection_follows_the_order_of_choice) {
     // of the board is empty. No single of either kind; 39 is the lowest of the fewest.
     std::string row_four(81, '0');
     for (const Cell c : {36, 37, 38, 42, 43, 44}) row_four[c] = SOLUTION[c];
+    // The 1s at 7, 18, 32 and 67 give row 1 a hidden single at 12; row 8, full but for
+    // cell 80, gives 80 a naked single. The naked single wins though its unit comes later.
+    std::string both_singles(81, '0');
+    for (const Cell c : {7, 18, 32, 67}) both_singles[c] = '1';
+    for (Cell c = 72; c < 80; ++c) both_singles[c] = SOLUTION[c];
 
     struct Case {
         const char* name;
@@ -222,6 +227,8 @@ TEST(SudokuGame, hint_without_a_usable_selection_follows_the_order_of_choice) {
     const Case cases[] = {
         {"naked single, no selection", game_missing({70, 5}), std::nullopt, 5},
         {"naked single, selected given", game_missing({70, 5}), Cell{0}, 5},
+        {"naked single before an earlier unit's hidden single", game_missing({}, both_singles),
+         std::nullopt, 80},
         {"fewest candidates", game_missing({}, row_four), std::nullopt, 39},
         {"empty board", game_missing({}, std::string(81, '0')), std::nullopt, 0},
     };
