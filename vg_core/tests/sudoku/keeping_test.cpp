@@ -136,3 +136,27 @@ TEST(SudokuKeeping, restore_refuses_each_broken_field) {
         EXPECT_FALSE(restore_sudoku(s)) << c.name;
     }
 }
+
+TEST(SudokuKeeping, restore_accepts_undo_entries_at_their_limits) {
+    const Saved good = sudoku_saved_record(played_game(), 3.0);
+    struct Case {
+        const char* name;
+        SavedStep step;
+    };
+    const Case cases[] = {
+        {"step at the last cell", {80, {{80, 0, 0, false}}}},
+        {"entry at the last cell", {40, {{40, 0, 0, false}, {80, 0, 0, false}}}},
+        {"value 9", {40, {{40, 9, 0, false}}}},
+        {"notes of every digit", {40, {{40, 0, 0x03FE, false}}}},
+        {"hinted entry", {40, {{40, 6, 0, true}}}},
+        {"step without entries", {40, {}}},
+    };
+    for (const Case& c : cases) {
+        Saved s = good;
+        s.undo.push_back(c.step);
+        const auto r = restore_sudoku(s);
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->game.undo.back().cell, c.step.cell) << c.name;
+        EXPECT_EQ(r->game.undo.back().before.size(), c.step.before.size()) << c.name;
+    }
+}
