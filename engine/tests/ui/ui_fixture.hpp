@@ -28,7 +28,7 @@ struct UiApp {
     engine::testing::HeadlessApp h;
     engine::Handle<engine::Font> font;
 
-    UiApp() {
+    explicit UiApp(engine::testing::HeadlessOptions options = {}) : h(std::move(options)) {
         h.app().add_plugin(engine::UiPlugin{});
         auto bytes = std::make_shared<const std::vector<uint8_t>>(
             read_bytes(std::string(VG_SOURCE_DIR) + "/assets/fonts/Outfit-Regular.ttf"));
