@@ -252,6 +252,20 @@ TEST(BlockdropDeal, deal_tray_falls_back_to_small_trays_on_a_crowded_board) {
     EXPECT_EQ(game.rng.draws, 36u + 240u + 3u + 3u);
 }
 
+TEST(BlockdropDeal, weighted_draw_matches_reference_vectors) {
+    // Worked out independently from the weighted choice over the table's order.
+    Mulberry32 rng = Mulberry32::seeded(2026);
+    const std::pair<std::string_view, uint8_t> expected[] = {
+        {"corner-c", 3}, {"l-f", 5}, {"three-v", 2}, {"l-g", 6}, {"square-2", 1}, {"two-h", 5},
+    };
+    for (const auto& [name, color] : expected) {
+        const TrayPiece p = draw_weighted_piece(rng);
+        EXPECT_EQ(p.shape->name, name);
+        EXPECT_EQ(p.color, color);
+    }
+    EXPECT_EQ(rng.draws, 12u);
+}
+
 TEST(BlockdropDeal, weighted_draw_follows_the_weights) {
     Mulberry32 rng = Mulberry32::seeded(11);
     std::vector<uint32_t> counts(SHAPES.size());
