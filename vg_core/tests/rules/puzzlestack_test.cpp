@@ -53,6 +53,11 @@ TEST(PuzzleStackBag, every_bag_holds_each_kind_once_and_is_repeatable) {
     // Each bag has a generator of its own: seed XOR (bag + 1) * 0x9E3779B1.
     EXPECT_EQ(bag_piece(9, 10), seven_bag(9u ^ (2u * 0x9E3779B1u))[3]);
     (void)bag_piece(9, 0xFFFFFFFFu);  // the last index stays in range
+
+    // Worked out independently from the bag rule: two bags of seed 5.
+    std::vector<uint8_t> sequence;
+    for (uint32_t i = 0; i < 14; ++i) sequence.push_back(bag_piece(5, i));
+    EXPECT_EQ(sequence, (std::vector<uint8_t>{6, 4, 5, 0, 2, 1, 3, 1, 6, 3, 2, 5, 4, 0}));
 }
 
 TEST(PuzzleStackSpawn, row_1_when_it_fits_else_row_0_else_over) {
@@ -153,6 +158,59 @@ TEST(PuzzleStackRotation, kicks_come_from_the_right_table) {
     EXPECT_EQ(kick_offsets(LINE_KIND, 1, 2)[0].dx, -1);
     EXPECT_EQ(kick_offsets(LINE_KIND, 3, 2)[3].dx, 1);
     EXPECT_EQ(kick_offsets(LINE_KIND, 3, 2)[3].dy, -2);
+}
+
+TEST(PuzzleStackRotation, every_turn_uses_its_row_of_the_kick_tables) {
+    struct Row {
+        uint8_t from, to;
+        std::array<std::array<int, 2>, 4> kicks;
+    };
+    // The two tables as the game's rules give them, turn by turn (dy positive is down).
+    const Row shared[] = {
+        {0, 1, {{{-1, 0}, {-1, -1}, {0, 2}, {-1, 2}}}}, {0, 3, {{{1, 0}, {1, -1}, {0, 2}, {1, 2}}}},
+        {2, 1, {{{-1, 0}, {-1, -1}, {0, 2}, {-1, 2}}}}, {2, 3, {{{1, 0}, {1, -1}, {0, 2}, {1, 2}}}},
+        {1, 0, {{{1, 0}, {1, 1}, {0, -2}, {1, -2}}}},   {1, 2, {{{1, 0}, {1, 1}, {0, -2}, {1, -2}}}},
+        {3, 0, {{{-1, 0}, {-1, 1}, {0, -2}, {-1, -2}}}}, {3, 2, {{{-1, 0}, {-1, 1}, {0, -2}, {-1, -2}}}},
+    };
+    const Row line[] = {
+        {0, 1, {{{-2, 0}, {1, 0}, {-2, 1}, {1, -2}}}}, {0, 3, {{{-1, 0}, {2, 0}, {-1, -2}, {2, 1}}}},
+        {1, 0, {{{2, 0}, {-1, 0}, {2, -1}, {-1, 2}}}}, {1, 2, {{{-1, 0}, {2, 0}, {-1, -2}, {2, 1}}}},
+        {2, 1, {{{1, 0}, {-2, 0}, {1, 2}, {-2, -1}}}}, {2, 3, {{{2, 0}, {-1, 0}, {2, -1}, {-1, 2}}}},
+        {3, 0, {{{1, 0}, {-2, 0}, {1, 2}, {-2, -1}}}}, {3, 2, {{{-2, 0}, {1, 0}, {-2, 1}, {1, -2}}}},
+    };
+    auto check = [](uint8_t kind, const Row& row) {
+        const auto got = kick_offsets(kind, row.from, row.to);
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(testing::Message() << "kind " << int{kind} << " turn " << int{row.from}
+                                            << " -> " << int{row.to} << " test " << i + 2);
+            EXPECT_EQ(got[i].dx, row.kicks[i][0]);
+            EXPECT_EQ(got[i].dy, row.kicks[i][1]);
+        }
+    };
+    for (uint8_t kind = 2; kind < 7; ++kind)
+        for (const Row& row : shared) check(kind, row);
+    for (const Row& row : line) check(LINE_KIND, row);
+}
+
+TEST(PuzzleStackPieces, each_state_is_a_quarter_turn_of_the_one_before) {
+    // Clockwise with y pointing down: (x, y) turns about the frame's centre to
+    // (2c - y, x), c being 1.5 for the line and 1 for the three-wide kinds.
+    for (uint8_t kind = 0; kind < KIND_COUNT; ++kind) {
+        if (kind == SQUARE_KIND) continue;
+        const int twice_c = kind == LINE_KIND ? 3 : 2;
+        for (uint8_t rot = 0; rot < 4; ++rot) {
+            std::set<std::pair<int, int>> turned, next;
+            for (const Offset& o : PIECE_OFFSETS[kind][rot]) turned.insert({twice_c - o.dy, o.dx});
+            for (const Offset& o : PIECE_OFFSETS[kind][(rot + 1) % 4]) next.insert({o.dx, o.dy});
+            EXPECT_EQ(turned, next) << "kind " << int{kind} << " state " << int{rot};
+        }
+    }
+    for (uint8_t rot = 1; rot < 4; ++rot) {
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(PIECE_OFFSETS[SQUARE_KIND][rot][i].dx, PIECE_OFFSETS[SQUARE_KIND][0][i].dx);
+            EXPECT_EQ(PIECE_OFFSETS[SQUARE_KIND][rot][i].dy, PIECE_OFFSETS[SQUARE_KIND][0][i].dy);
+        }
+    }
 }
 
 TEST(PuzzleStackRotation, turns_with_kicks_or_not_at_all) {
