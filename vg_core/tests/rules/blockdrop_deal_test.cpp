@@ -252,6 +252,28 @@ TEST(BlockdropDeal, deal_tray_falls_back_to_small_trays_on_a_crowded_board) {
     EXPECT_EQ(game.rng.draws, 36u + 240u + 3u + 3u);
 }
 
+TEST(BlockdropDeal, deal_tray_falls_back_to_two_h_dot_two_v_in_that_order) {
+    // A checkerboard with two opened corners: a domino fits only at the corners, no
+    // single piece can complete a line, and 26 filled cells rule out the perfect-clear
+    // deal. Random trays rarely fit; the small tray does (one domino at each corner).
+    BlockdropGame game;
+    game.board = board_from(
+        {"..1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "..1.1.1."});
+    ASSERT_EQ(filled_cell_count(game.board), 26u);
+    game.rng = Mulberry32::seeded(1);
+    deal_tray(game);
+    // 36 for the failed line-clearing search, 40 failed random tries of 6, 3 colours.
+    EXPECT_EQ(game.rng.draws, 36u + 240u + 3u);
+    const std::string_view expected[] = {"two-h", "dot", "two-v"};
+    for (size_t i = 0; i < TRAY_SLOTS; ++i) {
+        ASSERT_TRUE(game.tray[i].has_value());
+        EXPECT_EQ(game.tray[i]->shape->name, expected[i]);
+        EXPECT_GE(game.tray[i]->color, 1);
+        EXPECT_LE(game.tray[i]->color, 7);
+    }
+    EXPECT_FALSE(game.plan || game.clear_plan);
+}
+
 TEST(BlockdropDeal, weighted_draw_matches_reference_vectors) {
     // Worked out independently from the weighted choice over the table's order.
     Mulberry32 rng = Mulberry32::seeded(2026);

@@ -167,16 +167,24 @@ TEST(PuzzleStackRotation, every_turn_uses_its_row_of_the_kick_tables) {
     };
     // The two tables as the game's rules give them, turn by turn (dy positive is down).
     const Row shared[] = {
-        {0, 1, {{{-1, 0}, {-1, -1}, {0, 2}, {-1, 2}}}}, {0, 3, {{{1, 0}, {1, -1}, {0, 2}, {1, 2}}}},
-        {2, 1, {{{-1, 0}, {-1, -1}, {0, 2}, {-1, 2}}}}, {2, 3, {{{1, 0}, {1, -1}, {0, 2}, {1, 2}}}},
-        {1, 0, {{{1, 0}, {1, 1}, {0, -2}, {1, -2}}}},   {1, 2, {{{1, 0}, {1, 1}, {0, -2}, {1, -2}}}},
-        {3, 0, {{{-1, 0}, {-1, 1}, {0, -2}, {-1, -2}}}}, {3, 2, {{{-1, 0}, {-1, 1}, {0, -2}, {-1, -2}}}},
+        {0, 1, {{{-1, 0}, {-1, -1}, {0, 2}, {-1, 2}}}},
+        {0, 3, {{{1, 0}, {1, -1}, {0, 2}, {1, 2}}}},
+        {2, 1, {{{-1, 0}, {-1, -1}, {0, 2}, {-1, 2}}}},
+        {2, 3, {{{1, 0}, {1, -1}, {0, 2}, {1, 2}}}},
+        {1, 0, {{{1, 0}, {1, 1}, {0, -2}, {1, -2}}}},
+        {1, 2, {{{1, 0}, {1, 1}, {0, -2}, {1, -2}}}},
+        {3, 0, {{{-1, 0}, {-1, 1}, {0, -2}, {-1, -2}}}},
+        {3, 2, {{{-1, 0}, {-1, 1}, {0, -2}, {-1, -2}}}},
     };
     const Row line[] = {
-        {0, 1, {{{-2, 0}, {1, 0}, {-2, 1}, {1, -2}}}}, {0, 3, {{{-1, 0}, {2, 0}, {-1, -2}, {2, 1}}}},
-        {1, 0, {{{2, 0}, {-1, 0}, {2, -1}, {-1, 2}}}}, {1, 2, {{{-1, 0}, {2, 0}, {-1, -2}, {2, 1}}}},
-        {2, 1, {{{1, 0}, {-2, 0}, {1, 2}, {-2, -1}}}}, {2, 3, {{{2, 0}, {-1, 0}, {2, -1}, {-1, 2}}}},
-        {3, 0, {{{1, 0}, {-2, 0}, {1, 2}, {-2, -1}}}}, {3, 2, {{{-2, 0}, {1, 0}, {-2, 1}, {1, -2}}}},
+        {0, 1, {{{-2, 0}, {1, 0}, {-2, 1}, {1, -2}}}},
+        {0, 3, {{{-1, 0}, {2, 0}, {-1, -2}, {2, 1}}}},
+        {1, 0, {{{2, 0}, {-1, 0}, {2, -1}, {-1, 2}}}},
+        {1, 2, {{{-1, 0}, {2, 0}, {-1, -2}, {2, 1}}}},
+        {2, 1, {{{1, 0}, {-2, 0}, {1, 2}, {-2, -1}}}},
+        {2, 3, {{{2, 0}, {-1, 0}, {2, -1}, {-1, 2}}}},
+        {3, 0, {{{1, 0}, {-2, 0}, {1, 2}, {-2, -1}}}},
+        {3, 2, {{{-2, 0}, {1, 0}, {-2, 1}, {1, -2}}}},
     };
     auto check = [](uint8_t kind, const Row& row) {
         const auto got = kick_offsets(kind, row.from, row.to);
@@ -319,6 +327,17 @@ TEST(PuzzleStackGravity, falls_by_row_time_soft_scores_and_locks_after_500_ms) {
     EXPECT_EQ(at(rest.board, 4, 20), T_KIND + 1);
     ASSERT_TRUE(rest.active.has_value());  // the next bag piece came in
     EXPECT_EQ(rest.next, 1u);
+}
+
+TEST(PuzzleStackGravity, landing_within_a_step_drops_the_rest_of_the_fall_time) {
+    // Soft drop, 33 ms a row: 100 ms take the T three rows down onto the floor. The 1 ms
+    // left of the fall is dropped, and the lock timer counts the whole step.
+    PuzzleStackGame game = game_with_piece(T_KIND, 0, 3, 17);
+    EXPECT_FALSE(gravity_step(game, 100.0, true).has_value());
+    EXPECT_EQ(game.active->y, 20);
+    EXPECT_EQ(game.score, 3u);
+    EXPECT_EQ(game.fall_ms, 0.0);
+    EXPECT_EQ(game.lock_ms, 100.0);
 }
 
 TEST(PuzzleStackDrop, hard_drop_scores_two_a_row_and_locks) {
@@ -465,6 +484,20 @@ TEST(PuzzleStackOver, by_lock_out_in_the_top_two_rows_and_by_spawn) {
     EXPECT_TRUE(blocked.over);
     EXPECT_FALSE(blocked.active.has_value());
     EXPECT_EQ(blocked.next, 1u);
+}
+
+TEST(PuzzleStackOver, a_lock_in_the_top_two_rows_that_clears_a_row_plays_on) {
+    // A square in columns 0 and 1, rows 0 and 1, completes row 1.
+    PuzzleStackGame game = game_with_piece(SQUARE_KIND, 0, -1, 0);
+    fill_row(game.board, 1, 0);
+    game.board[1 * WIDTH + 1] = 0;
+    for (int32_t y = 2; y < HEIGHT; ++y) fill_row(game.board, y, 9);
+    const LockOutcome out = lock_piece(game);
+    EXPECT_EQ(out.rows, (std::vector<uint32_t>{1}));
+    EXPECT_FALSE(game.over);
+    ASSERT_TRUE(game.active.has_value());
+    EXPECT_EQ(game.active->y, 0);                      // the next piece fits only at row 0
+    EXPECT_EQ(at(game.board, 0, 1), SQUARE_KIND + 1);  // the square's top half moved down
 }
 
 TEST(PuzzleStackOver, lock_without_a_piece_is_a_broken_invariant) {
