@@ -111,29 +111,39 @@ std::optional<vg_core::StoreLock> lock_queue_file(const ScoreQueue& queue) {
     return lock;
 }
 
+ParsedQueueFile parse_queue_file(std::string_view bytes) {
+    // One generic reading serves the newer-version test, the strict reading and the
+    // lenient one: the file is read on every change, so it is parsed only once.
+    auto parsed = json::parse(bytes, {QUEUE_MAX_DEPTH, json::Repeats::LastWins});
+    const json::Value generic = parsed ? std::move(*parsed) : json::Value();
+    ParsedQueueFile out;
+    if (const auto newer = newer_version(generic)) {
+        out.report.newer = newer;
+        return out;
+    }
+    if (auto strict = parsed ? read_strict(generic) : std::nullopt) {
+        out.scores = std::move(*strict);
+    } else {
+        out.scores = read_lenient(generic, out.report.skipped);
+        out.damaged = true;
+    }
+    keep_first_of_each_id(out.scores);
+    return out;
+}
+
 vg::Result<LoadedQueue> load_queue_file(const ScoreQueue& queue) {
     auto read = vg_core::read_whole_file(queue.path);
     if (!read) return vg::error(read.error());
     if (!read->has_value()) return LoadedQueue{};
     const std::string& bytes = **read;
-
-    // One generic reading serves the newer-version test, the strict reading and the
-    // lenient one: the file is read on every change, so it is parsed only once.
-    auto parsed = json::parse(bytes, {QUEUE_MAX_DEPTH, json::Repeats::LastWins});
-    const json::Value generic = parsed ? std::move(*parsed) : json::Value();
-    if (const auto newer = newer_version(generic))
-        return LoadedQueue{QueueLoadReport{newer, 0, false}, {}};
-    LoadedQueue loaded;
-    if (auto strict = parsed ? read_strict(generic) : std::nullopt) {
-        loaded.scores = std::move(*strict);
-    } else {
-        loaded.scores = read_lenient(generic, loaded.report.skipped);
+    ParsedQueueFile parsed = parse_queue_file(bytes);
+    if (parsed.damaged) {
+        // Set the bytes aside before anything can replace them.
         auto copy = vg_core::keep_bad_copy(queue.path, bytes, queue.clock);
         if (!copy) return vg::error(copy.error());
-        loaded.report.backed_up = true;
+        parsed.report.backed_up = true;
     }
-    keep_first_of_each_id(loaded.scores);
-    return loaded;
+    return LoadedQueue{parsed.report, std::move(parsed.scores)};
 }
 
 vg::Status write_queue_file(const ScoreQueue& queue, const std::vector<PendingScore>& scores) {

@@ -62,6 +62,16 @@ struct LoadedQueue {
 [[nodiscard]] vg::Status write_queue_file(const ScoreQueue& queue,
                                           const std::vector<PendingScore>& scores);
 
+// What the bytes of a queue file hold, before anything is copied aside: `damaged` when
+// the file is not one valid queue::File (its entries then come from the lenient
+// reading). The report's `backed_up` is left to the caller.
+struct ParsedQueueFile {
+    QueueLoadReport report;
+    std::vector<PendingScore> scores;
+    bool damaged = false;
+};
+[[nodiscard]] ParsedQueueFile parse_queue_file(std::string_view bytes);
+
 // The file's exact bytes for a list: compact, keys in record order, no final newline.
 [[nodiscard]] vg::Result<std::string> render_queue_file(const std::vector<PendingScore>& scores);
 
