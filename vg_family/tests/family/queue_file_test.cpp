@@ -189,5 +189,13 @@ TEST(QueueFile, a_lock_file_that_cannot_be_made_is_logged_and_reading_goes_on) {
         << lines[0];
 }
 
+TEST(QueueFile, a_failed_write_back_at_opening_fails_and_keeps_the_copy) {
+    const fs::path path = data_path("scores.json");
+    fs::create_directories(data_path("scores.json.tmp"));
+    write_bytes(path, "{\"version\":1,\"scores\":[" + A + ",7]}");
+    EXPECT_FALSE(open_score_queue(path, fixed_clock()));
+    EXPECT_EQ(read_bytes(data_path("scores.json.1700000000.bad")), read_bytes(path));
+}
+
 }  // namespace
 }  // namespace vg_family::queue

@@ -74,7 +74,7 @@ public:
 
     void start() {
         sync::SyncWorker worker = sync::prepare_sync_state(
-            hub::Hub(server.base_address(), trusting_test_root()), store, std::move(queue));
+            hub::Hub(server.base_address(), hub_options), store, std::move(queue));
         worker.clock = [this] { return now_ms.load(); };
         auto cycles_ptr = cycles;
         worker.on_cycle = [cycles_ptr](int64_t wait) {
@@ -131,6 +131,7 @@ public:
     queue::ScoreQueue queue;
     std::atomic<int64_t> now_ms{1'700'000'000'000};
     std::shared_ptr<CycleLog> cycles = std::make_shared<CycleLog>();
+    hub::HubOptions hub_options = trusting_test_root();
     std::function<void()> on_wake;  // called after counting each wake
     std::unique_ptr<sync::FamilyHandle> handle;
     std::vector<std::string> lines;

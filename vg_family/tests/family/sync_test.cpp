@@ -85,6 +85,22 @@ TEST(SyncThread, failures_back_off_from_five_seconds_doubling_to_ten_minutes) {
     EXPECT_FALSE(f.handle->family_status().status_message);
 }
 
+// The retry time counts from the start of the send step, so an exchange that used up
+// its whole time limit has already waited out a short delay.
+TEST(SyncThread, the_delay_counts_from_the_start_of_the_step) {
+    SyncFixture f;
+    f.stored_sign_in();
+    f.add_waiting(score("s1", 7, 30));
+    f.server.control({{"behaviour", "hang"}});
+    f.hub_options.exchange_limit = std::chrono::milliseconds(1500);
+    f.start();
+    while (f.score_requests() == 0) std::this_thread::yield();
+    f.now_ms += 20'000;  // the exchange "took" 20 s
+    const auto waits = f.wait_for_cycles(2);
+    EXPECT_EQ(waits, (std::vector<int64_t>{0, 10'000}));
+    EXPECT_EQ(f.logged_with("couldn't send ").size(), 2u);
+}
+
 TEST(SyncThread, a_time_refused_as_too_old_is_sent_again_without_it) {
     SyncFixture f({"--person", "Ada:1234:7", "--too-old"});
     f.stored_sign_in();
