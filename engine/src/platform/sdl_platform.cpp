@@ -46,9 +46,12 @@ SDL_Renderer* create_software_renderer(SDL_Window* window) {
 
 // Accelerated where a real GPU drives it, SDL's software renderer otherwise: a
 // software GL rasteriser costs a thread per core and tens of MB for nothing.
-SDL_Renderer* create_renderer(SDL_Window* window, bool headless, bool& software) {
+SDL_Renderer* create_renderer(SDL_Window*& window, bool headless, bool& software) {
     software = true;
     if (headless) return create_software_renderer(window);
+    // Should the probe land on Mesa's llvmpipe, it would start a rasteriser thread per
+    // core that outlives the probe; this only affects llvmpipe, never a real GPU.
+    setenv("LP_NUM_THREADS", "0", 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!r) {
         log::warn(TARGET, "no accelerated renderer ({}); using the software renderer", SDL_GetError());
@@ -61,6 +64,18 @@ SDL_Renderer* create_renderer(SDL_Window* window, bool headless, bool& software)
     if (is_gl && names_software_rasteriser(gl)) {
         log::info(TARGET, "OpenGL runs on a software rasteriser ({}); using SDL's software renderer", gl);
         SDL_DestroyRenderer(r);
+        // A fresh window without the GL flag, and GL unloaded, so that nothing of the
+        // software GL stack stays behind.
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        const std::string title = SDL_GetWindowTitle(window);
+        const uint32_t flags = SDL_GetWindowFlags(window) &
+                               (SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        SDL_DestroyWindow(window);
+        SDL_GL_UnloadLibrary();
+        window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
+        if (!window) return nullptr;
         return create_software_renderer(window);
     }
     software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -141,12 +156,15 @@ void WindowPlugin::build(App& app) {
     const int ch = std::max(1, static_cast<int>(std::lround(settings.requested_height * scale_override)));
     uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    // Shown once its renderer is settled (the renderer choice may recreate it).
+    if (!headless) flags |= SDL_WINDOW_HIDDEN;
     const int pos = settings.centered ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
     state->window = SDL_CreateWindow(settings.title.c_str(), pos, pos, cw, ch, flags);
     VG_ASSERT(state->window, "SDL could not create the window: {}", SDL_GetError());
     state->renderer = create_renderer(state->window, headless, state->software);
     VG_ASSERT(state->renderer, "SDL could not create a renderer: {}", SDL_GetError());
     SDL_SetRenderDrawBlendMode(state->renderer, SDL_BLENDMODE_BLEND);
+    if (!headless) SDL_ShowWindow(state->window);
 
     int pw = cw, ph = ch;
     SDL_GetRendererOutputSize(state->renderer, &pw, &ph);
