@@ -1,46 +1,94 @@
 #include "vorrel_games/run_app.hpp"
 
+#include "engine/platform/platform_plugin.hpp"
+#include "engine/platform/render_target.hpp"
+#include "engine/render/mesh2d.hpp"
+#include "engine/ui/ui_plugin.hpp"
 #include "vorrel_games/crashlog/error_log.hpp"
+#include "vorrel_games/desktop/desktop_plugin.hpp"
 #include "vorrel_games/desktop/focus.hpp"
 #include "vorrel_games/shell/app_state.hpp"
 #include "vorrel_games/shell/games.hpp"
+#include "vorrel_games/shell/not_yet.hpp"
+#include "vorrel_games/shell/loading.hpp"
 #include "vorrel_games/shell/pacing.hpp"
-
-#include "engine/platform/platform_plugin.hpp"
-#include "engine/platform/render_target.hpp"
+#include "vorrel_games/shell/picker.hpp"
+#include "vorrel_games/shell/startup_config.hpp"
 
 namespace vorrel_games {
 
+engine::Window primary_window(shell::WindowSize size) {
+    engine::Window window;
+    window.title = "Vorrel Games";
+    window.requested_width = static_cast<float>(size.width);
+    window.requested_height = static_cast<float>(size.height);
+    window.min_width = 360;
+    window.min_height = 640;
+    window.centered = true;
+    return window;
+}
+
+void spawn_camera(engine::Commands commands) { commands.spawn(engine::Camera2d{}); }
+
 void add_shell(engine::App& app) {
+    // The UI is part of the engine's standard set; add it when the set does not.
+    if (!app.has_plugin<engine::UiPlugin>()) app.add_plugin(engine::UiPlugin{});
+    engine::World& world = app.world();
+    app.insert_resource(startup_update_settings());
+    app.insert_resource(engine::ClearColor{CLEAR_COLOUR[0], CLEAR_COLOUR[1], CLEAR_COLOUR[2], CLEAR_COLOUR[3]});
     app.insert_resource(CurrentGame{0});
+    if (!world.get_resource<Fonts>()) {
+        const auto& assets = world.resource<engine::AssetServer>();
+        app.insert_resource(
+            Fonts{assets.load<engine::Font>(REGULAR_FONT_PATH), assets.load<engine::Font>(BOLD_FONT_PATH)});
+    }
     app.init_resource<Playable>();
     app.init_resource<SteadyFrames>();
     app.init_resource<SettleFrames>();
     app.init_resource<KeyFocus>();
     app.init_state(Screen::Picker);
-    // The family screens come with their own plugin, added here before the games.
+
+    // The family screens' plugin is added here, before the games, once it exists.
     app.add_plugin(GamesPlugin{});
+
+    app.add_systems(engine::Startup, engine::system("spawn_camera", spawn_camera));
+    app.add_systems(engine::OnEnter(Screen::Picker),
+                    engine::group(engine::system("build_picker", build_picker),
+                                  engine::system("reset_update_mode", reset_update_mode)));
+    app.add_systems(engine::OnEnter(Screen::SignIn), engine::system("reset_update_mode", reset_update_mode));
+    app.add_systems(engine::OnEnter(Screen::Game),
+                    engine::system("build_not_yet_screen", build_not_yet_screen).run_if(game_not_playable()));
+    app.add_systems(engine::OnEnter(Screen::Game), engine::system("reset_update_mode", reset_update_mode));
     app.add_systems(engine::Update,
-                    engine::group(engine::system("settle_after_screen_change", settle_after_screen_change)));
+                    engine::group(engine::system("settle_after_screen_change", settle_after_screen_change),
+                                  engine::system("keep_awake_while_loading", keep_awake_while_loading)));
+    app.add_systems(engine::Update, engine::system("layout_picker_grid", layout_picker_grid)
+                                        .run_if(engine::in_state(Screen::Picker)));
+
+    app.add_plugin(DesktopPlugin{});
+}
+
+engine::DefaultPlugins default_plugins(shell::WindowSize size, std::string asset_folder, bool headless) {
+    engine::DefaultPlugins plugins;
+    plugins.primary_window = primary_window(size);
+    plugins.asset_folder = std::move(asset_folder);
+    plugins.headless = headless;
+    return plugins;
+}
+
+void build_app(engine::App& app) {
+    app.set_error_handler([](const engine::EngineError& e) { crashlog::log_app_error(e); });
+    const shell::WindowSize size = shell::clamp_window_size(shell::window_size_from_env());
+    app.add_plugin(default_plugins(size, shell::asset_folder_from_env(), false));
+    add_shell(app);
 }
 
 int run_app() {
     // First, so that a failure in any later step is logged.
     crashlog::install_crash_hook();
     engine::App app;
-    app.set_error_handler([](const engine::EngineError& e) { crashlog::log_app_error(e); });
-    // The engine's window, renderer, input and assets (window size from VG_WINDOW is
-    // still to come; this opens the default size).
-    engine::Window window;
-    window.title = "Vorrel Games";
-    window.requested_width = 430;
-    window.requested_height = 880;
-    window.min_width = 360;
-    window.min_height = 640;
-    app.add_plugin(engine::DefaultPlugins{window, "assets", false});
-    app.insert_resource(engine::ClearColor{18 / 255.0f, 21 / 255.0f, 39 / 255.0f, 1.0f});
-    add_shell(app);
-    (void)app.run();
+    build_app(app);
+    (void)app.run();  // the loop's own exit value is not used
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/app.hpp"
+#include "engine/testing/headless.hpp"
+#include "vorrel_games/desktop/focus.hpp"
 #include "vorrel_games/run_app.hpp"
 #include "vorrel_games/shell/games.hpp"
 #include "vorrel_games/shell/pacing.hpp"
@@ -19,6 +21,14 @@ bool holds(engine::App& app, engine::Condition cond) {
                                       .run_if(std::move(cond)));
     app.update();
     return app.world().resource<Ran>().value;
+}
+
+// The program's app in the headless harness, before its first frame.
+std::unique_ptr<engine::testing::HeadlessApp> shell_app() {
+    setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+    auto h = std::make_unique<engine::testing::HeadlessApp>();
+    add_shell(h->app());
+    return h;
 }
 
 }  // namespace
@@ -70,23 +80,24 @@ TEST(GamesRegistry, a_missing_current_game_is_a_failing_condition_not_a_crash) {
 }
 
 TEST(GamesRegistry, screen_is_game_follows_the_screen_state) {
-    engine::App app;
-    add_shell(app);
-    EXPECT_FALSE(holds(app, screen_is_game()));
-    app.world().resource_mut<engine::NextState<Screen>>().set(Screen::Game);
-    EXPECT_TRUE(holds(app, screen_is_game()));
+    auto h = shell_app();
+    EXPECT_FALSE(holds(h->app(), screen_is_game()));
+    h->world().resource_mut<engine::NextState<Screen>>().set(Screen::Game);
+    EXPECT_TRUE(holds(h->app(), screen_is_game()));
 }
 
 TEST(StartUp, state_before_the_first_frame) {
-    engine::App app;
-    add_shell(app);
-    const auto& w = app.world();
+    auto h = shell_app();
+    const auto& w = h->world();
     EXPECT_EQ(w.resource<engine::State<Screen>>().current, Screen::Picker);
     EXPECT_EQ(w.resource<CurrentGame>().index, 0);
     // No game plugin exists yet, so nothing is playable or steady.
     EXPECT_TRUE(w.resource<Playable>().games.empty());
     EXPECT_TRUE(w.resource<SteadyFrames>().games.empty());
     EXPECT_EQ(w.resource<SettleFrames>().count, 0u);
+    EXPECT_FALSE(w.resource<KeyFocus>().entity);
+    EXPECT_FALSE(w.resource<KeyFocus>().shown);
+    EXPECT_EQ(w.resource<engine::UpdateSettings>(), startup_update_settings());
 }
 
 TEST(Pacing, steady_only_for_a_playable_steady_game_screen) {
@@ -102,20 +113,23 @@ TEST(Pacing, steady_only_for_a_playable_steady_game_screen) {
 
 TEST(Pacing, each_screen_change_logs_a_line_and_asks_for_thirty_frames) {
     engine::LogCapture capture;
-    engine::App app;
-    add_shell(app);
-    app.update();
-    EXPECT_EQ(app.world().resource<SettleFrames>().count, 30u);
+    auto h = shell_app();
+    engine::App& app = h->app();
+    h->step();
+    // Thirty, less one when the frame's keep-awake ran after the change was seen.
+    EXPECT_GE(app.world().resource<SettleFrames>().count, 29u);
     EXPECT_EQ(capture.count_containing("screen: None -> Some(Picker) (game Blockdrop)"), 1u);
 
     app.world().resource_mut<SettleFrames>().count = 3;
     app.world().resource_mut<CurrentGame>().index = 4;
     app.world().resource_mut<engine::NextState<Screen>>().set(Screen::Game);
-    app.update();
-    EXPECT_EQ(app.world().resource<SettleFrames>().count, 30u);
+    h->step();
+    EXPECT_GE(app.world().resource<SettleFrames>().count, 29u);
     EXPECT_EQ(capture.count_containing("screen: Some(Picker) -> Some(Game) (game DevuDivovar)"), 1u);
 
-    app.world().resource_mut<SettleFrames>().count = 0;
-    app.update();
+    app.world().resource_mut<SettleFrames>().count = 1;
+    h->step();
+    EXPECT_EQ(app.world().resource<SettleFrames>().count, 0u);
+    h->step();
     EXPECT_EQ(app.world().resource<SettleFrames>().count, 0u);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "engine/assets/handle.hpp"
+#include "engine/assets/kinds.hpp"
 #include "vorrel_games/shell/names.hpp"
 
 namespace vorrel_games {
@@ -29,6 +31,15 @@ struct SteadyFrames : GameSet {};
 struct SettleFrames {
     uint32_t count = 0;
 };
+
+// The UI fonts of every screen: the regular font, then the bold one.
+struct Fonts {
+    engine::Handle<engine::Font> regular;
+    engine::Handle<engine::Font> bold;
+};
+
+inline constexpr const char* REGULAR_FONT_PATH = "fonts/Outfit-Regular.ttf";
+inline constexpr const char* BOLD_FONT_PATH = "fonts/Outfit-Bold.ttf";
 
 inline constexpr uint32_t SETTLE_FRAMES_AFTER_CHANGE = 30;
 

@@ -1,0 +1,220 @@
+// The program's shell run end to end in the headless harness: start, picker, focus,
+// the not-yet screen and back, by keyboard and by pointer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/platform/render_target.hpp"
+#include "engine/render/mesh2d.hpp"
+#include "engine/testing/headless.hpp"
+#include "engine/ui/node.hpp"
+#include "vorrel_games/desktop/desktop_plugin.hpp"
+#include "vorrel_games/desktop/focus.hpp"
+#include "vorrel_games/family/who_row.hpp"
+#include "vorrel_games/run_app.hpp"
+#include "vorrel_games/shell/builders.hpp"
+#include "vorrel_games/shell/not_yet.hpp"
+#include "vorrel_games/shell/picker.hpp"
+
+using namespace vorrel_games;
+using engine::KeyCode;
+
+namespace {
+
+struct RedrawCount {
+    uint64_t total = 0;
+};
+
+void count_redraws(engine::MessageReader<engine::RequestRedraw> redraws, engine::ResMut<RedrawCount> count) {
+    const size_t n = redraws.read().size();
+    if (n > 0) count->total += n;
+}
+
+class Shell {
+public:
+    explicit Shell(shell::WindowSize size = shell::DEFAULT_WINDOW_SIZE) {
+        setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+        engine::testing::HeadlessOptions options;
+        options.window = primary_window(size);
+        harness = std::make_unique<engine::testing::HeadlessApp>(options);
+        add_shell(harness->app());
+        harness->app().init_resource<RedrawCount>();
+        harness->app().add_systems(engine::PostRender, engine::system("count_redraws", count_redraws));
+    }
+
+    engine::World& world() { return harness->world(); }
+    void step(int n = 1) { harness->steps(n); }
+    void press(KeyCode key) {
+        harness->key_down(key);
+        harness->step();
+        harness->key_up(key);
+        harness->step();
+    }
+    void click(engine::Entity node) {
+        harness->mouse_move(centre(node));
+        harness->mouse_down(engine::MouseButton::Left);
+        harness->step();
+        harness->mouse_up(engine::MouseButton::Left);
+        harness->step();
+    }
+    engine::Vec2 centre(engine::Entity node) {
+        const auto* global = world().get<engine::UiGlobalTransform>(node);
+        const auto* computed = world().get<engine::ComputedNode>(node);
+        EXPECT_TRUE(global && computed);
+        if (!global || !computed) return {};
+        return {global->center.x * computed->inverse_scale_factor, global->center.y * computed->inverse_scale_factor};
+    }
+    Screen screen() { return world().resource<engine::State<Screen>>().current; }
+    std::optional<engine::Entity> tile_of(uint8_t game) {
+        for (auto [e, tile] : world().query<engine::Entity, const PickerTile>()) {
+            if (tile->game == game) return e;
+        }
+        return std::nullopt;
+    }
+    std::optional<engine::Entity> text_entity(std::string_view text) {
+        for (auto [e, t] : world().query<engine::Entity, const engine::Text>()) {
+            if (t->text == text) return e;
+        }
+        return std::nullopt;
+    }
+    const KeyFocus& focus() { return world().resource<KeyFocus>(); }
+    bool outlined(engine::Entity e) { return world().get<engine::Outline>(e) != nullptr; }
+    uint64_t redraws() { return world().resource<RedrawCount>().total; }
+
+    std::unique_ptr<engine::testing::HeadlessApp> harness;
+};
+
+}  // namespace
+
+TEST(ShellEndToEnd, starts_into_the_picker_with_six_tiles_in_table_order) {
+    Shell shell;
+    shell.step();
+    EXPECT_EQ(shell.screen(), Screen::Picker);
+    std::vector<uint8_t> games;
+    for (auto tile : shell.world().query<const PickerTile>()) games.push_back(tile->game);
+    EXPECT_EQ(games, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(shell.text_entity("Vorrel Games"));
+    EXPECT_TRUE(shell.text_entity("Click a game, or use the arrows and Enter"));
+    EXPECT_EQ(shell.world().query<const WhoRow>().count(), 1u);
+    EXPECT_EQ(shell.world().query<const engine::Camera2d>().count(), 1u);
+    const auto& settings = shell.world().resource<engine::UpdateSettings>();
+    EXPECT_EQ(settings.focused_mode, engine::UpdateMode::reactive_low_power(5.0));
+    EXPECT_EQ(settings.unfocused_mode, engine::UpdateMode::reactive_low_power(60.0));
+    const auto& clear = shell.world().resource<engine::ClearColor>();
+    EXPECT_FLOAT_EQ(clear.r, 18.0f / 255.0f);
+    EXPECT_FLOAT_EQ(clear.b, 39.0f / 255.0f);
+}
+
+TEST(ShellEndToEnd, the_settled_idle_picker_asks_for_no_frame) {
+    Shell shell;
+    shell.step(40);
+    // Thirty settle frames (and the loading of fonts and posters) asked for frames.
+    EXPECT_GE(shell.redraws(), 30u);
+    const uint64_t before = shell.redraws();
+    shell.step(20);
+    EXPECT_EQ(shell.redraws(), before);
+    EXPECT_EQ(shell.world().resource<SettleFrames>().count, 0u);
+}
+
+TEST(ShellEndToEnd, keyboard_to_the_not_yet_screen_and_back) {
+    Shell shell;
+    shell.step(3);
+    // The first Tab puts the outline on the current game's tile, Blockdrop.
+    shell.press(KeyCode::Tab);
+    ASSERT_TRUE(shell.focus().entity);
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(0));
+    EXPECT_TRUE(shell.focus().shown);
+    EXPECT_TRUE(shell.outlined(*shell.tile_of(0)));
+
+    shell.press(KeyCode::Tab);
+    shell.press(KeyCode::Tab);
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(2));
+    EXPECT_FALSE(shell.outlined(*shell.tile_of(0)));
+    EXPECT_TRUE(shell.outlined(*shell.tile_of(2)));
+
+    shell.press(KeyCode::Enter);
+    EXPECT_EQ(shell.screen(), Screen::Game);
+    EXPECT_EQ(shell.world().resource<CurrentGame>().index, 2);
+    EXPECT_TRUE(shell.text_entity("Zavevorid"));
+    EXPECT_TRUE(shell.text_entity(NOT_YET_SENTENCE));
+    EXPECT_TRUE(shell.text_entity(BACK_LABEL));
+    EXPECT_FALSE(shell.tile_of(0));
+    // The focused tile went with the picker.
+    EXPECT_FALSE(shell.focus().entity);
+
+    shell.press(KeyCode::Escape);
+    EXPECT_EQ(shell.screen(), Screen::Picker);
+    EXPECT_FALSE(shell.text_entity(NOT_YET_SENTENCE));
+    // The focus comes back on the tile of the game chosen last.
+    shell.press(KeyCode::Tab);
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(2));
+    EXPECT_TRUE(shell.outlined(*shell.tile_of(2)));
+}
+
+TEST(ShellEndToEnd, enter_first_shows_the_outline_then_activates) {
+    Shell shell;
+    shell.step(3);
+    shell.press(KeyCode::Enter);
+    EXPECT_EQ(shell.screen(), Screen::Picker);
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(0));
+    shell.press(KeyCode::ArrowRight);
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(1));
+    shell.press(KeyCode::Space);
+    EXPECT_EQ(shell.screen(), Screen::Game);
+    EXPECT_EQ(shell.world().resource<CurrentGame>().index, 1);
+}
+
+TEST(ShellEndToEnd, back_button_by_tab_and_enter_returns_to_the_picker) {
+    Shell shell;
+    shell.step(3);
+    shell.click(*shell.tile_of(4));
+    ASSERT_EQ(shell.screen(), Screen::Game);
+    // The mouse press hid nothing yet; Tab focuses the back button, the one focusable node.
+    shell.press(KeyCode::Tab);
+    ASSERT_TRUE(shell.focus().entity);
+    EXPECT_TRUE(shell.world().get<engine::Button>(*shell.focus().entity));
+    shell.press(KeyCode::NumpadEnter);
+    EXPECT_EQ(shell.screen(), Screen::Picker);
+    EXPECT_EQ(shell.world().resource<CurrentGame>().index, 4);
+}
+
+TEST(ShellEndToEnd, pointer_clicks_on_a_tile_and_on_the_back_label) {
+    Shell shell;
+    shell.step(3);
+    // A click on the tile's name counts as a click on the tile.
+    shell.click(*shell.text_entity("Zavevorid"));
+    ASSERT_EQ(shell.screen(), Screen::Game);
+    EXPECT_EQ(shell.world().resource<CurrentGame>().index, 2);
+    shell.step(2);
+    shell.click(*shell.text_entity(BACK_LABEL));
+    EXPECT_EQ(shell.screen(), Screen::Picker);
+}
+
+TEST(ShellEndToEnd, a_mouse_press_hides_the_outline_and_keeps_the_focus) {
+    Shell shell;
+    shell.step(3);
+    shell.press(KeyCode::Tab);
+    const auto focused = shell.focus().entity;
+    shell.harness->mouse_move({5, 5});
+    shell.harness->mouse_down(engine::MouseButton::Left);
+    shell.step();
+    EXPECT_FALSE(shell.focus().shown);
+    EXPECT_EQ(shell.focus().entity, focused);
+    EXPECT_FALSE(shell.outlined(*focused));
+}
+
+TEST(ShellEndToEnd, a_wide_window_gets_its_columns_on_the_next_frame) {
+    Shell shell({1280, 800});
+    shell.step(2);
+    for (auto grid : shell.world().query<const PickerGrid>()) EXPECT_EQ(grid->columns, 4);
+    const uint64_t before = shell.redraws();
+    shell.harness->resize(1300, 800);  // the same band: nothing to do
+    shell.step();
+    for (auto grid : shell.world().query<const PickerGrid>()) EXPECT_EQ(grid->columns, 4);
+    shell.harness->resize(900, 800);
+    shell.step();
+    for (auto grid : shell.world().query<const PickerGrid>()) EXPECT_EQ(grid->columns, 3);
+    (void)before;
+}
