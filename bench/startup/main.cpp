@@ -1,0 +1,114 @@
+// bench/startup: time from process start to the first drawn frame of the picker
+// (median of 20 runs), and the resident memory and thread count 3 s after start.
+//
+// Each run starts this program again as a child that builds the application exactly
+// as the program does and writes one byte to a pipe once the first frame has been
+// presented. Without a display the child uses SDL's offscreen driver.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/app.hpp"
+#include "vg_base/panic.hpp"
+#include "vg_base/thread_name.hpp"
+#include "vorrel_games/crashlog/error_log.hpp"
+#include "vorrel_games/run_app.hpp"
+
+extern char** environ;
+
+namespace {
+
+constexpr int RUNS = 20;
+using Clock = std::chrono::steady_clock;
+
+// The child: the program's own start-up, plus a note on the pipe after the first
+// presented frame.
+int child(int fd) {
+    vg::mark_main_thread();
+    vg::install_terminate_handler();
+    vorrel_games::crashlog::install_crash_hook();
+    engine::App app;
+    vorrel_games::build_app(app);
+    app.add_systems(engine::PostRender,
+                    engine::system("note_first_frame", [fd](engine::Res<engine::FrameCount> frames, engine::Local<bool> noted) {
+                        if (*noted || frames->frames_drawn == 0) return;
+                        *noted = true;
+                        const char byte = 1;
+                        (void)!write(fd, &byte, 1);
+                    }).after("present_frame"));
+    (void)app.run();
+    return 0;
+}
+
+// VmRSS in kB and Threads from /proc/<pid>/status.
+void read_status(pid_t pid, long& rss_kb, long& threads) {
+    std::ifstream in(fmt::format("/proc/{}/status", pid));
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") in >> rss_kb;
+        if (key == "Threads:") in >> threads;
+        std::string rest;
+        std::getline(in, rest);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(std::atoi(argv[2]));
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    if (!std::getenv("ENGINE_ASSET_ROOT")) setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+
+    std::vector<double> first_frame_ms;
+    long rss_kb = 0, threads = 0;
+    for (int run = 0; run < RUNS; ++run) {
+        int fds[2];
+        if (pipe(fds) != 0) return 1;
+        const std::string fd_text = std::to_string(fds[1]);
+        char* child_argv[] = {argv[0], const_cast<char*>("--child"), const_cast<char*>(fd_text.c_str()), nullptr};
+        pid_t pid = 0;
+        const auto start = Clock::now();
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, child_argv, environ) != 0) return 1;
+        close(fds[1]);
+        char byte = 0;
+        const bool drew = read(fds[0], &byte, 1) == 1;
+        const auto drawn = Clock::now();
+        close(fds[0]);
+        if (!drew) {
+            fmt::print(stderr, "startup: the program ended before its first frame\n");
+            waitpid(pid, nullptr, 0);
+            return 1;
+        }
+        first_frame_ms.push_back(std::chrono::duration<double, std::milli>(drawn - start).count());
+        if (run == 0) {
+            // Memory and threads once things have calmed down.
+            std::this_thread::sleep_until(start + std::chrono::seconds(3));
+            read_status(pid, rss_kb, threads);
+        }
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    std::sort(first_frame_ms.begin(), first_frame_ms.end());
+    const double median = (first_frame_ms[RUNS / 2 - 1] + first_frame_ms[RUNS / 2]) / 2;
+    fmt::print("startup_first_frame_median {:.1f} ms\n", median);
+    fmt::print("startup_resident_memory_3s {:.1f} MB\n", rss_kb / 1024.0);
+    fmt::print("startup_threads_3s {} threads\n", threads);
+    return 0;
+}
