@@ -1,7 +1,8 @@
 // Queues 1,000 scores while the sync thread sends them to a local family test server
 // over TLS, with the main thread reading the status every "frame" as the UI does.
-// Prints: scores sent per second, the longest locked queue cycle, the median cycle on
-// a 1,000-score file, and the longest wait of the main thread for the state lock.
+// Prints: scores sent per second, the longest queue_score call (one locked cycle plus
+// any wait for the lock), the median and longest cycle on a 1,000-score file, and the
+// longest wait of the main thread for the state lock.
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -175,7 +176,7 @@ int main() {
 
     const auto [median_cycle, longest_cycle] = cycle_on_full_file(root);
     fmt::print("family_scores_sent_per_second {:.1f} scores/s\n", 1000.0 / seconds);
-    fmt::print("family_longest_queue_add_cycle {:.3f} ms\n", longest_add);
+    fmt::print("family_longest_queue_score_call {:.3f} ms\n", longest_add);
     fmt::print("family_cycle_1000_scores_median {:.3f} ms\n", median_cycle);
     fmt::print("family_cycle_1000_scores_longest {:.3f} ms\n", longest_cycle);
     fmt::print("family_longest_state_lock_wait {:.3f} ms\n", longest_lock_wait);

@@ -2,7 +2,11 @@
 // clock in nanoseconds, a process-wide counter, the half's number and the process id.
 #include <fmt/format.h>
 #include <openssl/rand.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -81,16 +85,25 @@ const std::array<SipKey, 2>& half_keys() {
     return keys;
 }
 
-uint64_t score_id_half(unsigned __int128 t, uint64_t c, uint64_t part) {
+uint32_t process_id() {
+#if defined(_WIN32)
+    return static_cast<uint32_t>(GetCurrentProcessId());
+#else
+    return static_cast<uint32_t>(getpid());
+#endif
+}
+
+// t is the 128-bit nanosecond count as its low and high halves.
+uint64_t score_id_half(uint64_t t_low, uint64_t t_high, uint64_t c, uint64_t part) {
     unsigned char bytes[36];
     auto put = [&bytes](std::size_t at, uint64_t v, int n) {
         for (int b = 0; b < n; ++b) bytes[at + b] = static_cast<unsigned char>(v >> (8 * b));
     };
-    put(0, static_cast<uint64_t>(t), 8);
-    put(8, static_cast<uint64_t>(t >> 64), 8);
+    put(0, t_low, 8);
+    put(8, t_high, 8);
     put(16, c, 8);
     put(24, part, 8);
-    put(32, static_cast<uint32_t>(getpid()), 4);
+    put(32, process_id(), 4);
     const SipKey& key = half_keys()[part - 1];
     return siphash13(key.k0, key.k1, bytes, sizeof(bytes));
 }
@@ -102,8 +115,10 @@ std::string new_score_id() {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
-    const unsigned __int128 t = ns < 0 ? 0 : static_cast<unsigned __int128>(ns);
-    return fmt::format("{:016x}{:016x}", score_id_half(t, c, 1), score_id_half(t, c, 2));
+    // 64 bits of nanoseconds last until 2262, so the high half of the 128-bit time is 0.
+    const uint64_t t_low = ns < 0 ? 0 : static_cast<uint64_t>(ns);
+    return fmt::format("{:016x}{:016x}", score_id_half(t_low, 0, c, 1),
+                       score_id_half(t_low, 0, c, 2));
 }
 
 }  // namespace vg_family::sync
