@@ -1,14 +1,14 @@
 // Store figures: keep_write and store_put latency for a file of 10 players, with
 // every fsync, on the local disk (a scratch folder beside this program, or the folder
 // given as the first argument), and the cost of save_if_changed when nothing changed.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 #include "vg_core/store/game_records.hpp"
 #include "vg_core/store/kept_games.hpp"
@@ -31,7 +31,9 @@ struct AddCoinRules {
     static bool refused(bool) { return false; }
 };
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 void print_latency(const char* name, std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
     const fs::path dir = templ;
     constexpr int ROUNDS = 300;
     {
-        auto [store, report] = open_kept_games_at<SudokuForm>(dir / "sudoku-game.json", "sudoku", {});
+        auto [store, report] =
+            open_kept_games_at<SudokuForm>(dir / "sudoku-game.json", "sudoku", {});
         const sudoku::Saved record = big_sudoku();
         for (int p = 0; p < 10; ++p) {
             (void)store.keep_write(PlayerKey::of_person(p), record);
@@ -108,15 +111,18 @@ int main(int argc, char** argv) {
             }
             spent += Clock::now() - t0;
         }
-        std::printf("save_if_changed_unchanged_largest_record %.3f us\n", micros(spent) / (CALLS * BATCHES));
+        std::printf("save_if_changed_unchanged_largest_record %.3f us\n",
+                    micros(spent) / (CALLS * BATCHES));
         const auto t1 = Clock::now();
         for (int i = 0; i < CALLS * BATCHES; ++i) {
             store.save_if_changed();  // nothing handed over
         }
-        std::printf("save_if_changed_nothing_pending %.3f us\n", micros(Clock::now() - t1) / (CALLS * BATCHES));
+        std::printf("save_if_changed_nothing_pending %.3f us\n",
+                    micros(Clock::now() - t1) / (CALLS * BATCHES));
     }
     {
-        auto opened = open_progress_store<MarbleProgressStore<AddCoinRules>>(dir / "marbleglide.json");
+        auto opened =
+            open_progress_store<MarbleProgressStore<AddCoinRules>>(dir / "marbleglide.json");
         for (int p = 0; p < 10; ++p) {
             (void)store_put(opened.store, PlayerKey::of_person(p), AddCoin{});
         }

@@ -13,7 +13,8 @@ using namespace vg_core::json;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const ReadOptions& options :
-         {ReadOptions{128, Repeats::LastWins}, ReadOptions{127, Repeats::Refuse}, ReadOptions{2, Repeats::LastWins}}) {
+         {ReadOptions{128, Repeats::LastWins}, ReadOptions{127, Repeats::Refuse},
+          ReadOptions{2, Repeats::LastWins}}) {
         vg::Result<Value> value = parse(text, options);
         if (!value) {
             continue;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "vorrel_games/keep/backgrounded.hpp"
+
+#include <gtest/gtest.h>
 
 using vorrel_games::keep::app_backgrounded;
 
@@ -45,7 +45,7 @@ TEST(AppBackgrounded, each_search_stops_at_its_first_match_and_goes_on_next_time
     s.life.write(Life::WillSuspend);
     s.focus.write(Focus{false});
     EXPECT_TRUE(s.ask());
-    EXPECT_TRUE(s.ask());   // the second suspend, left for this call
+    EXPECT_TRUE(s.ask());  // the second suspend, left for this call
     EXPECT_FALSE(s.ask());
 }
 
@@ -55,6 +55,7 @@ TEST(AppBackgrounded, callers_keep_their_own_read_positions) {
     engine::MessageCursor<Life> other_life;
     engine::MessageCursor<Focus> other_focus;
     EXPECT_TRUE(a.ask());
-    EXPECT_TRUE(app_backgrounded(a.life, other_life, a.focus, other_focus, [](Life) { return true; },
-                                 [](const Focus& f) { return !f.focused; }));
+    EXPECT_TRUE(app_backgrounded(
+        a.life, other_life, a.focus, other_focus, [](Life) { return true; },
+        [](const Focus& f) { return !f.focused; }));
 }

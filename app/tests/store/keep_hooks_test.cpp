@@ -16,7 +16,8 @@ TEST(KeepHooks, the_opening_logs_its_report_under_the_keep_target) {
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records[0].target, "vorrel_games::keep");
     EXPECT_EQ(records[0].level, engine::LogLevel::Info);
-    EXPECT_EQ(records[0].message, "blockdrop: game in progress kept in " +
-                                      (vg_core::data_dir() / "blockdrop-game.json").string() +
-                                      " (LoadReport { backed_up: false, skipped: 0, newer: None, error: None })");
+    EXPECT_EQ(records[0].message,
+              "blockdrop: game in progress kept in " +
+                  (vg_core::data_dir() / "blockdrop-game.json").string() +
+                  " (LoadReport { backed_up: false, skipped: 0, newer: None, error: None })");
 }

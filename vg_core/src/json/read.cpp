@@ -1,8 +1,8 @@
 #include "vg_core/json/read.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
 
 // g++ 12 warns about moving std::variant values that are fully built (a known false
 // positive of -Wmaybe-uninitialized once the moves are inlined).
@@ -124,7 +124,8 @@ private:
 vg::Result<Value> parse(std::string_view text, const ReadOptions& options) {
     // nlohmann skips a leading byte-order mark; JSON text here has none.
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+        static_cast<unsigned char>(text[1]) == 0xBB &&
+        static_cast<unsigned char>(text[2]) == 0xBF) {
         return vg::error("invalid JSON at byte 1: a byte-order mark is not JSON");
     }
     // nlohmann takes a NUL byte for the end of the input and would ignore what follows;

@@ -9,7 +9,9 @@ namespace vg_core::json {
 
 namespace {
 
-bool name_less(const Member& m, std::string_view name) { return std::string_view(m.first) < name; }
+bool name_less(const Member& m, std::string_view name) {
+    return std::string_view(m.first) < name;
+}
 
 }  // namespace
 
@@ -82,7 +84,9 @@ Object Object::from_parsed(std::vector<Member> members) {
     return out;
 }
 
-bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
+bool operator==(const Object& a, const Object& b) {
+    return a.members_ == b.members_;
+}
 
 std::optional<bool> Value::as_bool() const {
     if (const bool* b = std::get_if<bool>(&data_)) {

@@ -85,17 +85,31 @@ void append_string(std::string& out, std::string_view text) {
         out.append(text.substr(plain_from, i - plain_from));
         plain_from = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            out += "\\u00";
-            out += HEX[u >> 4];
-            out += HEX[u & 0xF];
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += "\\u00";
+                out += HEX[u >> 4];
+                out += HEX[u & 0xF];
         }
     }
     out.append(text.substr(plain_from));
@@ -125,33 +139,44 @@ bool append_object(std::string& out, const Object& object) {
 
 bool append_value(std::string& out, const Value& value) {
     switch (value.kind()) {
-    case Kind::Null: out += "null"; return true;
-    case Kind::Bool: out += *value.as_bool() ? "true" : "false"; return true;
-    case Kind::Int: append_integer(out, *value.as_i64()); return true;
-    case Kind::UInt: append_integer(out, *value.as_u64()); return true;
-    case Kind::Float: append_number(out, *value.as_f64()); return true;
-    case Kind::String:
-        if (!vg::is_valid_utf8(value.string())) {
-            return false;
-        }
-        append_string(out, value.string());
-        return true;
-    case Kind::Array: {
-        out += '[';
-        bool first = true;
-        for (const Value& item : value.array()) {
-            if (!first) {
-                out += ',';
-            }
-            first = false;
-            if (!append_value(out, item)) {
+        case Kind::Null:
+            out += "null";
+            return true;
+        case Kind::Bool:
+            out += *value.as_bool() ? "true" : "false";
+            return true;
+        case Kind::Int:
+            append_integer(out, *value.as_i64());
+            return true;
+        case Kind::UInt:
+            append_integer(out, *value.as_u64());
+            return true;
+        case Kind::Float:
+            append_number(out, *value.as_f64());
+            return true;
+        case Kind::String:
+            if (!vg::is_valid_utf8(value.string())) {
                 return false;
             }
+            append_string(out, value.string());
+            return true;
+        case Kind::Array: {
+            out += '[';
+            bool first = true;
+            for (const Value& item : value.array()) {
+                if (!first) {
+                    out += ',';
+                }
+                first = false;
+                if (!append_value(out, item)) {
+                    return false;
+                }
+            }
+            out += ']';
+            return true;
         }
-        out += ']';
-        return true;
-    }
-    case Kind::Object: return append_object(out, value.object());
+        case Kind::Object:
+            return append_object(out, value.object());
     }
     return false;
 }

@@ -80,7 +80,8 @@ json::Value blockdrop_saved_to_value(const blockdrop::Saved& s) {
     json::Array tray;
     for (std::size_t i = 0; i < 3; ++i) {
         if (i < s.tray.size() && s.tray[i]) {
-            tray.emplace_back(json::Object{{"shape", s.tray[i]->shape}, {"color", s.tray[i]->color}});
+            tray.emplace_back(
+                json::Object{{"shape", s.tray[i]->shape}, {"color", s.tray[i]->color}});
         } else {
             tray.emplace_back(nullptr);
         }

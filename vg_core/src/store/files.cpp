@@ -1,8 +1,8 @@
 #include "vg_core/store/files.hpp"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
+
+#include <cstdlib>
 
 #include "os_file.hpp"
 #include "vg_core/json/read.hpp"
@@ -85,7 +85,9 @@ StoredVersion stored_version_of(const json::Value& parsed, std::uint64_t current
     return {true, *v};
 }
 
-StoreLock::StoreLock(StoreLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+StoreLock::StoreLock(StoreLock&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = -1;
+}
 
 StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
     if (this != &other) {

@@ -41,7 +41,9 @@ vg::Result<json::Object> game_file_from_json(std::string_view bytes) {
     return std::move(frame->players);
 }
 
-vg::Result<std::string> game_file_to_json(const json::Object& players) { return write_frame(players); }
+vg::Result<std::string> game_file_to_json(const json::Object& players) {
+    return write_frame(players);
+}
 
 vg::Status save_game_file(const std::filesystem::path& path, const json::Object& players) {
     vg::Result<std::string> text = game_file_to_json(players);

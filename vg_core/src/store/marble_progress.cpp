@@ -8,7 +8,8 @@ namespace vg_core {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> KNOWN = {"coins", "best", "runs", "upgrades", "styles", "style"};
+constexpr std::array<std::string_view, 6> KNOWN = {"coins",    "best",   "runs",
+                                                   "upgrades", "styles", "style"};
 
 bool is_known(std::string_view name) {
     for (std::string_view k : KNOWN) {

@@ -1,13 +1,13 @@
 // POSIX branch of the file calls: fsync, rename, flock.
 #ifndef _WIN32
 
-#include <cerrno>
-#include <cstring>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "os_file.hpp"
 
@@ -15,7 +15,9 @@ namespace vg_core::os {
 
 namespace {
 
-vg::Error errno_error(int code) { return vg::error(std::strerror(code)); }
+vg::Error errno_error(int code) {
+    return vg::error(std::strerror(code));
+}
 
 int open_retry(const char* path, int flags, mode_t mode = 0) {
     int fd;

@@ -21,7 +21,8 @@ vg::Error win_error(DWORD code) {
 vg::Status write_all_and_close(HANDLE h, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD wrote = 0;
         if (!WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr)) {
             const DWORD code = GetLastError();
@@ -68,7 +69,8 @@ vg::Result<NewFile> write_new_flushed(const std::filesystem::path& path, std::st
 }
 
 vg::Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return win_error(GetLastError());
     }
     return vg::success();

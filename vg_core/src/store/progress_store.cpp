@@ -1,8 +1,8 @@
 #include "vg_core/store/progress_store.hpp"
 
-#include <system_error>
-
 #include <fmt/format.h>
+
+#include <system_error>
 
 namespace vg_core {
 

@@ -18,9 +18,9 @@ vg::Result<puzzlestack::SavedPiece> piece_from_value(const json::Value& value) {
 }  // namespace
 
 vg::Result<puzzlestack::Saved> puzzlestack_saved_from_value(const json::Value& value) {
-    record::Fields f(value, {"seed", "board", "active", "hold", "hold_used", "next", "lines",
-                             "score", "combo", "b2b", "level", "pieces", "fall_ms", "lock_ms",
-                             "lock_resets", "lowest_y"});
+    record::Fields f(
+        value, {"seed", "board", "active", "hold", "hold_used", "next", "lines", "score", "combo",
+                "b2b", "level", "pieces", "fall_ms", "lock_ms", "lock_resets", "lowest_y"});
     puzzlestack::Saved s;
     s.seed = f.integer<std::uint32_t>(0);
     s.board = f.integers<std::uint8_t>(1);
@@ -56,8 +56,10 @@ json::Value puzzlestack_saved_to_value(const puzzlestack::Saved& s) {
     }
     json::Value active;
     if (s.active) {
-        active = json::Object{{"kind", s.active->kind}, {"rot", s.active->rot},
-                              {"x", s.active->x}, {"y", s.active->y}};
+        active = json::Object{{"kind", s.active->kind},
+                              {"rot", s.active->rot},
+                              {"x", s.active->x},
+                              {"y", s.active->y}};
     }
     return json::Object{
         {"seed", s.seed},

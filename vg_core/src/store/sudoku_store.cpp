@@ -1,9 +1,9 @@
 #include "vg_core/store/sudoku_store.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "vg_core/json/read.hpp"
 
@@ -181,7 +181,8 @@ SudokuPut store_put(SudokuBestsStore& store, const PlayerKey& player, sudoku::Di
                     std::uint32_t points, std::uint64_t secs) {
     SudokuPut out;
     out.error = merging_store_change(store, player, [&](sudoku::SudokuBests& record) {
-        out.solve = sudoku::record_solve(record.bests[sudoku::difficulty_index(difficulty)], points, secs);
+        out.solve =
+            sudoku::record_solve(record.bests[sudoku::difficulty_index(difficulty)], points, secs);
     });
     return out;
 }

@@ -12,10 +12,12 @@ vg::Result<wordwheel::Saved> wordwheel_saved_from_value(const json::Value& value
     if (const json::Array* hinted = f.array(3)) {
         for (const json::Value& pair : *hinted) {
             const json::Array* cell = pair.if_array();
-            const auto col = cell && cell->size() == 2 ? record::integer_of<std::uint64_t>((*cell)[0])
-                                                       : std::nullopt;
-            const auto row = cell && cell->size() == 2 ? record::integer_of<std::uint64_t>((*cell)[1])
-                                                       : std::nullopt;
+            const auto col = cell && cell->size() == 2
+                                 ? record::integer_of<std::uint64_t>((*cell)[0])
+                                 : std::nullopt;
+            const auto row = cell && cell->size() == 2
+                                 ? record::integer_of<std::uint64_t>((*cell)[1])
+                                 : std::nullopt;
             if (!col || !row) {
                 f.fail("a \"hinted\" cell is not [column, row]");
                 break;
@@ -36,8 +38,9 @@ json::Value wordwheel_saved_to_value(const wordwheel::Saved& s) {
         hinted.emplace_back(json::Array{col, row});
     }
     return json::Object{
-        {"level", s.level},   {"letters", s.letters}, {"found", std::move(found)},
-        {"hinted", std::move(hinted)}, {"bonus", std::move(bonus)}, {"wheel", s.wheel},
+        {"level", s.level},          {"letters", s.letters},
+        {"found", std::move(found)}, {"hinted", std::move(hinted)},
+        {"bonus", std::move(bonus)}, {"wheel", s.wheel},
     };
 }
 

@@ -1,13 +1,12 @@
 // Processes killed mid-write and processes writing at once never lose or tear a file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <random>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "test_env.hpp"
 #include "test_files.hpp"
@@ -33,8 +32,12 @@ struct AddCoinRules {
     static bool refused(bool) { return false; }
 };
 
-fs::path progress_file() { return vg::testing::test_root() / "data" / "marbleglide.json"; }
-fs::path games_file() { return vg::testing::test_root() / "data" / "wordwheel-level.json"; }
+fs::path progress_file() {
+    return vg::testing::test_root() / "data" / "marbleglide.json";
+}
+fs::path games_file() {
+    return vg::testing::test_root() / "data" / "wordwheel-level.json";
+}
 
 wordwheel::Saved level(std::uint64_t n) {
     wordwheel::Saved s;
@@ -76,7 +79,8 @@ std::optional<std::uint64_t> level_in_file(const std::string& key) {
     std::uint64_t n = marble_record_or_default(progress, player).coins;
     for (std::uint64_t i = 0; i < limit; ++i) {
         ++n;
-        if (store_put(progress, player, AddCoin{}).error || !games.keep_write(player, level(n)).ok()) {
+        if (store_put(progress, player, AddCoin{}).error ||
+            !games.keep_write(player, level(n)).ok()) {
             _exit(3);
         }
         if (ack_fd >= 0 && write(ack_fd, &n, sizeof n) != sizeof n) {

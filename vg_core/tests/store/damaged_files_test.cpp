@@ -49,8 +49,12 @@ struct Loader {
 
 template <typename Form>
 Loader games_loader() {
-    return {Form::WORD, Family::Games, *json::write(Form::to_value(typename Form::Record{})), "7",
-            128, [](const fs::path& path) {
+    return {Form::WORD,
+            Family::Games,
+            *json::write(Form::to_value(typename Form::Record{})),
+            "7",
+            128,
+            [](const fs::path& path) {
                 auto [store, report] = open_kept_games_at<Form>(path, Form::WORD, {});
                 Opening out{report, store.keep_get(PlayerKey::of_person(1)).has_value(), false};
                 out.write_refused = !store.keep_write(PlayerKey::of_person(2), std::nullopt).ok();
@@ -64,7 +68,8 @@ std::vector<Loader> loaders() {
          [](const fs::path& path) {
              auto opened = open_progress_store<MarbleProgressStore<NoRules>>(path);
              Opening out{opened.report, opened.store.players.count("1") == 1, false};
-             out.write_refused = store_put(opened.store, PlayerKey::of_person(2), 0).error.has_value();
+             out.write_refused =
+                 store_put(opened.store, PlayerKey::of_person(2), 0).error.has_value();
              return out;
          }},
         {"sudoku", Family::Merging, R"({"easy":{"points":5}})", R"({"easy":"x"})", 127,
@@ -80,7 +85,8 @@ std::vector<Loader> loaders() {
          [](const fs::path& path) {
              auto opened = open_progress_store<WordwheelProgressStore>(path);
              Opening out{opened.report, opened.store.players.count("1") == 1, false};
-             out.write_refused = store_put(opened.store, PlayerKey::of_person(2), 1, 240).has_value();
+             out.write_refused =
+                 store_put(opened.store, PlayerKey::of_person(2), 1, 240).has_value();
              return out;
          }},
         games_loader<BlockdropForm>(),
@@ -105,7 +111,9 @@ struct Row {
     std::optional<std::uint64_t> newer;
 };
 
-std::string frame_with(const std::string& players) { return R"({"version":1,"players":{)" + players + "}}"; }
+std::string frame_with(const std::string& players) {
+    return R"({"version":1,"players":{)" + players + "}}";
+}
 
 // Player 1's good record with an extra member nested so that the file reaches `depth`
 // levels: the frame and the players object are two, the record a third.
@@ -121,29 +129,61 @@ std::vector<Row> rows() {
     const Expect lost_all{true, 0, false};
     const Expect fine{false, 0, true};
     return {
-        {"empty", [](const Loader&) { return std::string(); }, {false, 0, false}, lost_all,
-         {false, 0, false}, std::nullopt},
-        {"white space", [](const Loader&) { return std::string(" \t\r\n"); }, lost_all, lost_all, lost_all, std::nullopt},
-        {"not JSON", [](const Loader&) { return std::string("players: 1"); }, lost_all, lost_all, lost_all, std::nullopt},
-        {"trailing text", [](const Loader& l) { return frame_with(R"("1":)" + l.good) + "x"; }, lost_all,
-         lost_all, lost_all, std::nullopt},
-        {"repeated version",
-         [](const Loader& l) { return R"({"version":1,"version":1,"players":{"1":)" + l.good + "}}"; },
-         lost_all, {true, 0, true}, lost_all, std::nullopt},
-        {"wrong types", [](const Loader& l) { return frame_with(R"("1":)" + l.good + R"(,"2":)" + l.bad); },
-         {true, 1, true}, {true, 1, true}, {true, 1, true}, std::nullopt},
-        {"huge number",
-         [](const Loader& l) { return frame_with(R"("1":)" + l.good + R"(,"2":[99999999999999999999999])"); },
-         {true, 1, true}, {true, 1, true}, {true, 1, true}, std::nullopt},
-        {"127 levels", [](const Loader& l) { return nested_to(l, 127); }, fine, fine, fine, std::nullopt},
-        {"128 levels", [](const Loader& l) { return nested_to(l, 128); }, lost_all, lost_all, fine, std::nullopt},
-        {"129 levels", [](const Loader& l) { return nested_to(l, 129); }, lost_all, lost_all, lost_all, std::nullopt},
-        {"invalid UTF-8", [](const Loader& l) { return frame_with(R"("1":)" + l.good + R"(,"\xC3(":{})"); },
+        {"empty",
+         [](const Loader&) { return std::string(); },
+         {false, 0, false},
+         lost_all,
+         {false, 0, false},
+         std::nullopt},
+        {"white space", [](const Loader&) { return std::string(" \t\r\n"); }, lost_all, lost_all,
+         lost_all, std::nullopt},
+        {"not JSON", [](const Loader&) { return std::string("players: 1"); }, lost_all, lost_all,
+         lost_all, std::nullopt},
+        {"trailing text", [](const Loader& l) { return frame_with(R"("1":)" + l.good) + "x"; },
          lost_all, lost_all, lost_all, std::nullopt},
-        {"version 2", [](const Loader& l) { return R"({"version":2,"players":{"1":)" + l.good + "}}"; },
-         {false, 0, false}, {false, 0, false}, {false, 0, false}, 2},
-        {"version \"1\"", [](const Loader& l) { return R"({"version":"1","players":{"1":)" + l.good + "}}"; },
-         lost_all, {true, 0, true}, lost_all, std::nullopt},
+        {"repeated version",
+         [](const Loader& l) {
+             return R"({"version":1,"version":1,"players":{"1":)" + l.good + "}}";
+         },
+         lost_all,
+         {true, 0, true},
+         lost_all,
+         std::nullopt},
+        {"wrong types",
+         [](const Loader& l) { return frame_with(R"("1":)" + l.good + R"(,"2":)" + l.bad); },
+         {true, 1, true},
+         {true, 1, true},
+         {true, 1, true},
+         std::nullopt},
+        {"huge number",
+         [](const Loader& l) {
+             return frame_with(R"("1":)" + l.good + R"(,"2":[99999999999999999999999])");
+         },
+         {true, 1, true},
+         {true, 1, true},
+         {true, 1, true},
+         std::nullopt},
+        {"127 levels", [](const Loader& l) { return nested_to(l, 127); }, fine, fine, fine,
+         std::nullopt},
+        {"128 levels", [](const Loader& l) { return nested_to(l, 128); }, lost_all, lost_all, fine,
+         std::nullopt},
+        {"129 levels", [](const Loader& l) { return nested_to(l, 129); }, lost_all, lost_all,
+         lost_all, std::nullopt},
+        {"invalid UTF-8",
+         [](const Loader& l) { return frame_with(R"("1":)" + l.good + R"(,"\xC3(":{})"); },
+         lost_all, lost_all, lost_all, std::nullopt},
+        {"version 2",
+         [](const Loader& l) { return R"({"version":2,"players":{"1":)" + l.good + "}}"; },
+         {false, 0, false},
+         {false, 0, false},
+         {false, 0, false},
+         2},
+        {"version \"1\"",
+         [](const Loader& l) { return R"({"version":"1","players":{"1":)" + l.good + "}}"; },
+         lost_all,
+         {true, 0, true},
+         lost_all,
+         std::nullopt},
     };
 }
 

@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include "vg_core/store/files.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "test_env.hpp"
 #include "test_files.hpp"
-#include "vg_core/store/files.hpp"
 #include "vg_core/store/frame.hpp"
 #include "vg_core/store/load_report.hpp"
 #include "vg_core/store/player_key.hpp"

@@ -1,3 +1,5 @@
+#include "vg_core/store/game_records.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "vg_core/json/read.hpp"
 #include "vg_core/json/write.hpp"
-#include "vg_core/store/game_records.hpp"
 
 using namespace vg_core;
 
@@ -18,7 +19,9 @@ json::Value parsed(const std::string& text) {
     return v.ok() ? *v : json::Value();
 }
 
-std::string text_of(const json::Value& v) { return *json::write(v); }
+std::string text_of(const json::Value& v) {
+    return *json::write(v);
+}
 
 // A value's text with one member replaced (or removed when `with` is empty).
 std::string with_member(const json::Value& base, const std::string& name, const std::string& with) {
@@ -59,11 +62,12 @@ marbleglide::Run sample_run() {
 
 TEST(RunRecord, written_in_key_order_and_read_back) {
     const json::Value v = run_to_value(sample_run());
-    EXPECT_EQ(text_of(v),
-              R"({"air":0.0,"best_mult":4,"coin_value":2,"coins":6,"collected":[3,7],"ground":20.0,)"
-              R"("levels":[1,2,3],"mult":3,"night_x":-1500.0,"over":false,"pos":[10.5,-2.0],)"
-              R"("score":12.25,"seed":18446744073709551615,"sky_done":true,"smooth":5,"speed":220.0,)"
-              R"("spin":-3.5,"time":0.008333333333333333,"vel":[220.0,0.1]})");
+    EXPECT_EQ(
+        text_of(v),
+        R"({"air":0.0,"best_mult":4,"coin_value":2,"coins":6,"collected":[3,7],"ground":20.0,)"
+        R"("levels":[1,2,3],"mult":3,"night_x":-1500.0,"over":false,"pos":[10.5,-2.0],)"
+        R"("score":12.25,"seed":18446744073709551615,"sky_done":true,"smooth":5,"speed":220.0,)"
+        R"("spin":-3.5,"time":0.008333333333333333,"vel":[220.0,0.1]})");
     auto back = run_from_value(parsed(text_of(v)));
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_TRUE(marbleglide::marble_run_eq(*back, sample_run()));
@@ -77,17 +81,28 @@ TEST(RunRecord, field_rules) {
         bool reads;
     };
     const Case cases[] = {
-        {"mult", "1.0", false},          {"mult", "-1", false},
-        {"mult", "4294967296", false},   {"mult", "\"1\"", false},
-        {"mult", "4294967295", true},    {"mult", "null", false},
-        {"mult", "", false},             {"levels", "[1,2]", false},
-        {"levels", "[1,2,3,4]", false},  {"levels", "[256,0,0]", false},
-        {"levels", "[9,9,9]", true},     {"ground", "", true},
-        {"ground", "null", true},        {"speed", "220", true},
-        {"speed", "null", false},        {"speed", "\"1\"", false},
-        {"collected", "[7,3,7]", true},  {"collected", "{}", false},
-        {"sky_done", "1", false},        {"trail", "[1,2]", true},
-        {"pos", "[1]", false},           {"seed", "18446744073709551616", false},
+        {"mult", "1.0", false},
+        {"mult", "-1", false},
+        {"mult", "4294967296", false},
+        {"mult", "\"1\"", false},
+        {"mult", "4294967295", true},
+        {"mult", "null", false},
+        {"mult", "", false},
+        {"levels", "[1,2]", false},
+        {"levels", "[1,2,3,4]", false},
+        {"levels", "[256,0,0]", false},
+        {"levels", "[9,9,9]", true},
+        {"ground", "", true},
+        {"ground", "null", true},
+        {"speed", "220", true},
+        {"speed", "null", false},
+        {"speed", "\"1\"", false},
+        {"collected", "[7,3,7]", true},
+        {"collected", "{}", false},
+        {"sky_done", "1", false},
+        {"trail", "[1,2]", true},
+        {"pos", "[1]", false},
+        {"seed", "18446744073709551616", false},
     };
     for (const Case& c : cases) {
         const std::string text = with_member(base, c.name, c.value);
@@ -138,7 +153,8 @@ TEST(PuzzlestackRecord, forms_and_rules) {
     s.hold = 2;
     s.fall_ms = 12.5;
     const std::string text = text_of(puzzlestack_saved_to_value(s));
-    EXPECT_EQ(text.rfind(R"({"active":{"kind":3,"rot":1,"x":4,"y":-2},"b2b":false,"board":[0,)", 0), 0u);
+    EXPECT_EQ(text.rfind(R"({"active":{"kind":3,"rot":1,"x":4,"y":-2},"b2b":false,"board":[0,)", 0),
+              0u);
     EXPECT_NE(text.find(R"("hold":2,"hold_used":false,"level":1,"lines":0,"lock_ms":0.0,)"
                         R"("lock_resets":0,"lowest_y":0,"next":0,"pieces":0,"score":0,"seed":9})"),
               std::string::npos);
@@ -152,18 +168,27 @@ TEST(PuzzlestackRecord, forms_and_rules) {
     ASSERT_TRUE(none.ok());
     EXPECT_FALSE(none->active);
     EXPECT_FALSE(puzzlestack_saved_from_value(parsed(with_member(base, "hold", "")))->hold);
-    auto positional = puzzlestack_saved_from_value(parsed(with_member(base, "active", "[3,0,4,5]")));
+    auto positional =
+        puzzlestack_saved_from_value(parsed(with_member(base, "active", "[3,0,4,5]")));
     ASSERT_TRUE(positional.ok());
     EXPECT_EQ(*positional->active, (puzzlestack::SavedPiece{3, 0, 4, 5}));
     // Readable, though the rules will not rebuild a game from them.
-    for (auto [name, value] : {std::pair{"board", "[0]"}, {"hold", "0"}, {"level", "0"},
-                               {"fall_ms", "-1"}, {"active", "[1,4,0,0]"}}) {
-        EXPECT_TRUE(puzzlestack_saved_from_value(parsed(with_member(base, name, value))).ok()) << name;
+    for (auto [name, value] : {std::pair{"board", "[0]"},
+                               {"hold", "0"},
+                               {"level", "0"},
+                               {"fall_ms", "-1"},
+                               {"active", "[1,4,0,0]"}}) {
+        EXPECT_TRUE(puzzlestack_saved_from_value(parsed(with_member(base, name, value))).ok())
+            << name;
     }
-    for (auto [name, value] : {std::pair{"combo", "2147483648"}, {"lowest_y", "-2147483649"},
-                               {"active", "[1,2,3]"}, {"active", "{\"kind\":1,\"rot\":0,\"x\":0}"},
-                               {"board", "[256]"}, {"hold", "-1"}}) {
-        EXPECT_FALSE(puzzlestack_saved_from_value(parsed(with_member(base, name, value))).ok()) << name;
+    for (auto [name, value] : {std::pair{"combo", "2147483648"},
+                               {"lowest_y", "-2147483649"},
+                               {"active", "[1,2,3]"},
+                               {"active", "{\"kind\":1,\"rot\":0,\"x\":0}"},
+                               {"board", "[256]"},
+                               {"hold", "-1"}}) {
+        EXPECT_FALSE(puzzlestack_saved_from_value(parsed(with_member(base, name, value))).ok())
+            << name;
     }
     std::string twice = text;
     twice.insert(1, R"("score":5,)");
@@ -188,10 +213,11 @@ TEST(SudokuRecord, forms_and_rules) {
     s.undo = {{5, {{5, 0, 6, false}, {6, 1, 2, true}}}};
     s.secs = 30.0;
     const std::string text = text_of(sudoku_saved_to_value(s));
-    EXPECT_EQ(text,
-              R"({"givens":"1","hinted":"0","hints":2,"level":"hard","mistakes":1,"notes":[0,1024,65535],)"
-              R"("secs":30.0,"seed":18446744073709551615,"solution":"2",)"
-              R"("undo":[{"before":[[5,0,6,false],[6,1,2,true]],"cell":5}],"values":"3"})");
+    EXPECT_EQ(
+        text,
+        R"({"givens":"1","hinted":"0","hints":2,"level":"hard","mistakes":1,"notes":[0,1024,65535],)"
+        R"("secs":30.0,"seed":18446744073709551615,"solution":"2",)"
+        R"("undo":[{"before":[[5,0,6,false],[6,1,2,true]],"cell":5}],"values":"3"})");
     auto back = sudoku_saved_from_value(parsed(text));
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(back->level, "hard");
@@ -201,13 +227,20 @@ TEST(SudokuRecord, forms_and_rules) {
     EXPECT_EQ(sudoku_saved_from_value(parsed(with_member(base, "secs", "30")))->secs, 30.0);
     EXPECT_TRUE(sudoku_saved_from_value(parsed(with_member(base, "secs", "-1"))).ok());
     EXPECT_TRUE(sudoku_saved_from_value(parsed(with_member(base, "undo", R"([[1,[]]])"))).ok());
-    for (auto [name, value] :
-         {std::pair{"notes", "[65536]"}, {"seed", "1e2"}, {"hints", "3.0"}, {"mistakes", "\"1\""},
-          {"undo", R"([{"cell":1,"before":[{"cell":1}]}])"}, {"undo", R"([{"cell":1,"before":[[1,2,3]]}])"},
-          {"undo", R"([{"cell":1,"before":[[1,256,0,false]]}])"}, {"level", "1"}}) {
-        EXPECT_FALSE(sudoku_saved_from_value(parsed(with_member(base, name, value))).ok()) << name << value;
+    for (auto [name, value] : {std::pair{"notes", "[65536]"},
+                               {"seed", "1e2"},
+                               {"hints", "3.0"},
+                               {"mistakes", "\"1\""},
+                               {"undo", R"([{"cell":1,"before":[{"cell":1}]}])"},
+                               {"undo", R"([{"cell":1,"before":[[1,2,3]]}])"},
+                               {"undo", R"([{"cell":1,"before":[[1,256,0,false]]}])"},
+                               {"level", "1"}}) {
+        EXPECT_FALSE(sudoku_saved_from_value(parsed(with_member(base, name, value))).ok())
+            << name << value;
     }
-    EXPECT_NE(text_of(sudoku_saved_to_value({.secs = std::nan("")})).find(R"("secs":null)"), std::string::npos);
+    sudoku::Saved no_clock;
+    no_clock.secs = std::nan("");
+    EXPECT_NE(text_of(sudoku_saved_to_value(no_clock)).find(R"("secs":null)"), std::string::npos);
 }
 
 TEST(BlockdropRecord, forms_and_rules) {
@@ -217,11 +250,17 @@ TEST(BlockdropRecord, forms_and_rules) {
     s.draws = 18446744073709551615ull;
     s.seed = 4294967295u;
     const std::string text = text_of(blockdrop_saved_to_value(s));
-    EXPECT_EQ(text.rfind(R"({"best_combo":0,"clear_plan":false,"combo":0,"draws":18446744073709551615,"grid":[[7,0,0,0,0,0,0,0],)", 0), 0u);
-    EXPECT_NE(text.find(R"("lines":0,"perfects":0,"placed":0,"plan":false,"plan_broken":false,"plan_hits":0,)"
-                        R"("rng":0,"score":0,"second_chance":false,"seed":4294967295,)"
-                        R"("tray":[null,{"color":3,"shape":"dot"},null]})"),
-              std::string::npos);
+    EXPECT_EQ(
+        text.rfind(
+            R"({"best_combo":0,"clear_plan":false,"combo":0,"draws":18446744073709551615,"grid":[[7,0,0,0,0,0,0,0],)",
+            0),
+        0u);
+    EXPECT_NE(
+        text.find(
+            R"("lines":0,"perfects":0,"placed":0,"plan":false,"plan_broken":false,"plan_hits":0,)"
+            R"("rng":0,"score":0,"second_chance":false,"seed":4294967295,)"
+            R"("tray":[null,{"color":3,"shape":"dot"},null]})"),
+        std::string::npos);
     auto back = blockdrop_saved_from_value(parsed(text));
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, s);
@@ -236,7 +275,8 @@ TEST(BlockdropRecord, forms_and_rules) {
                                {"tray", "[null,[\"dot\",3]]"},
                                {"tray", "[null,null,null,null]"},
                                {"grid", grid_with("[8,0,0,0,0,0,0,0]", 7)}}) {
-        EXPECT_TRUE(blockdrop_saved_from_value(parsed(with_member(base, name, value))).ok()) << value;
+        EXPECT_TRUE(blockdrop_saved_from_value(parsed(with_member(base, name, value))).ok())
+            << value;
     }
     for (auto [name, value] : {std::pair{std::string("grid"), grid_with("[256,0,0,0,0,0,0,0]", 7)},
                                {"grid", grid_with("[-1,0,0,0,0,0,0,0]", 7)},
@@ -247,28 +287,38 @@ TEST(BlockdropRecord, forms_and_rules) {
                                {"tray", "[1]"},
                                {"tray", "[{\"shape\":\"dot\"}]"},
                                {"score", "3.0"}}) {
-        EXPECT_FALSE(blockdrop_saved_from_value(parsed(with_member(base, name, value))).ok()) << value;
+        EXPECT_FALSE(blockdrop_saved_from_value(parsed(with_member(base, name, value))).ok())
+            << value;
     }
     blockdrop::Saved short_tray = s;
     short_tray.tray = {blockdrop::SavedPiece{"dot", 1}};
-    EXPECT_NE(text_of(blockdrop_saved_to_value(short_tray)).find(R"("tray":[{"color":1,"shape":"dot"},null,null])"),
+    EXPECT_NE(text_of(blockdrop_saved_to_value(short_tray))
+                  .find(R"("tray":[{"color":1,"shape":"dot"},null,null])"),
               std::string::npos);
 }
 
 TEST(WordwheelRecord, forms_and_rules) {
     wordwheel::Saved s{12, "tale", {"ate", "tea"}, {{0, 1}, {2, 1}}, {"eat"}, "elat"};
     const std::string text = text_of(wordwheel_saved_to_value(s));
-    EXPECT_EQ(text, R"({"bonus":["eat"],"found":["ate","tea"],"hinted":[[0,1],[2,1]],"letters":"tale","level":12,"wheel":"elat"})");
+    EXPECT_EQ(
+        text,
+        R"({"bonus":["eat"],"found":["ate","tea"],"hinted":[[0,1],[2,1]],"letters":"tale","level":12,"wheel":"elat"})");
     auto back = wordwheel_saved_from_value(parsed(text));
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(*back, s);
-    auto positional = wordwheel_saved_from_value(parsed(R"([12,"tale",["ate","tea"],[[0,1],[2,1]],["eat"],"elat"])"));
+    auto positional = wordwheel_saved_from_value(
+        parsed(R"([12,"tale",["ate","tea"],[[0,1],[2,1]],["eat"],"elat"])"));
     ASSERT_TRUE(positional.ok());
     EXPECT_EQ(*positional, s);
     const json::Value base = parsed(text);
-    for (auto [name, value] : {std::pair{"hinted", "[[0,1,2]]"}, {"hinted", "[[0]]"}, {"found", "[1]"},
-                               {"level", "-1"}, {"wheel", "null"}, {"bonus", "\"eat\""}}) {
-        EXPECT_FALSE(wordwheel_saved_from_value(parsed(with_member(base, name, value))).ok()) << name;
+    for (auto [name, value] : {std::pair{"hinted", "[[0,1,2]]"},
+                               {"hinted", "[[0]]"},
+                               {"found", "[1]"},
+                               {"level", "-1"},
+                               {"wheel", "null"},
+                               {"bonus", "\"eat\""}}) {
+        EXPECT_FALSE(wordwheel_saved_from_value(parsed(with_member(base, name, value))).ok())
+            << name;
     }
     EXPECT_TRUE(wordwheel_saved_from_value(parsed(with_member(base, "stars", "{}"))).ok());
 }

@@ -44,12 +44,12 @@ TEST(JsonRead, refuses_text_that_is_not_exactly_one_value) {
         {"NaN", false},
         {"01", false},
         {"1e999", false},
-        {"\"\\ud800\"", false},            // lone high surrogate
-        {"\"\\udc00\"", false},            // lone low surrogate
-        {"\"\\ud83d\\ude00\"", true},      // a pair
-        {"\"\xC3\x28\"", false},           // invalid UTF-8
-        {"\"\xED\xA0\x80\"", false},       // an encoded surrogate
-        {"\"\xC0\xAF\"", false},           // overlong
+        {"\"\\ud800\"", false},        // lone high surrogate
+        {"\"\\udc00\"", false},        // lone low surrogate
+        {"\"\\ud83d\\ude00\"", true},  // a pair
+        {"\"\xC3\x28\"", false},       // invalid UTF-8
+        {"\"\xED\xA0\x80\"", false},   // an encoded surrogate
+        {"\"\xC0\xAF\"", false},       // overlong
         {"\"caf\xC3\xA9\"", true},
         {std::string_view("\"a\0b\"", 5), false},  // a raw NUL inside a string
     };
@@ -76,8 +76,9 @@ TEST(JsonRead, depth_limit_is_the_callers) {
 }
 
 TEST(JsonRead, integers_keep_their_kind_over_both_full_ranges) {
-    auto v = parse("[0,-0,18446744073709551615,-9223372036854775808,9223372036854775807,"
-                   "18446744073709551616,-9223372036854775809,5.0,1e2,-1]");
+    auto v = parse(
+        "[0,-0,18446744073709551615,-9223372036854775808,9223372036854775807,"
+        "18446744073709551616,-9223372036854775809,5.0,1e2,-1]");
     ASSERT_TRUE(v.ok()) << v.error();
     const auto& a = v->array();
     EXPECT_EQ(a[0].as_u64(), 0u);

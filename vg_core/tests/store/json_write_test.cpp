@@ -55,8 +55,14 @@ TEST(JsonWrite, doubles_take_the_shortest_form_in_plain_or_exponent_notation) {
 }
 
 TEST(JsonWrite, every_written_double_reads_back_the_same) {
-    const double values[] = {0.1, 1e-5, 9.999999999999999e-6, 1e16 - 2, 12345678.9, 2.2250738585072014e-308,
-                             -7.0e22, 3.141592653589793};
+    const double values[] = {0.1,
+                             1e-5,
+                             9.999999999999999e-6,
+                             1e16 - 2,
+                             12345678.9,
+                             2.2250738585072014e-308,
+                             -7.0e22,
+                             3.141592653589793};
     for (double d : values) {
         auto v = vg_core::json::parse(number(d));
         ASSERT_TRUE(v.ok()) << number(d);

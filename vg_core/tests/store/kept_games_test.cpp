@@ -1,3 +1,5 @@
+#include "vg_core/store/kept_games.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include "test_env.hpp"
 #include "test_files.hpp"
 #include "vg_core/store/game_records.hpp"
-#include "vg_core/store/kept_games.hpp"
 
 namespace fs = std::filesystem;
 using namespace vg_core;
@@ -21,7 +22,9 @@ const PlayerKey GUEST = PlayerKey::guest();
 const PlayerKey P7 = PlayerKey::of_person(7);
 const PlayerKey P12 = PlayerKey::of_person(12);
 
-fs::path file() { return vg::testing::test_root() / "data" / "wordwheel-level.json"; }
+fs::path file() {
+    return vg::testing::test_root() / "data" / "wordwheel-level.json";
+}
 
 struct Log {
     std::vector<std::string> info, warn, errors;
@@ -45,7 +48,9 @@ const std::string LEVEL3 =
 const std::string LEVEL4 =
     R"({"bonus":[],"found":[],"hinted":[],"letters":"abc","level":4,"wheel":"cab"})";
 
-std::string frame(const std::string& players) { return R"({"version":1,"players":{)" + players + "}}"; }
+std::string frame(const std::string& players) {
+    return R"({"version":1,"players":{)" + players + "}}";
+}
 
 int bad_copies() {
     int n = 0;
@@ -55,8 +60,12 @@ int bad_copies() {
     return n;
 }
 
-void block_writes() { fs::create_directories(path_with_suffix(file(), ".tmp")); }
-void allow_writes() { fs::remove(path_with_suffix(file(), ".tmp")); }
+void block_writes() {
+    fs::create_directories(path_with_suffix(file(), ".tmp"));
+}
+void allow_writes() {
+    fs::remove(path_with_suffix(file(), ".tmp"));
+}
 
 }  // namespace
 
@@ -64,8 +73,9 @@ TEST(KeptGames, a_missing_file_opens_quietly_and_the_first_write_creates_it) {
     Log log;
     auto [store, report] = open_kept_games_at<WordwheelForm>(file(), "wordwheel", log.hooks());
     ASSERT_EQ(log.info.size(), 1u);
-    EXPECT_EQ(log.info[0], "wordwheel: game in progress kept in " + file().string() +
-                               " (LoadReport { backed_up: false, skipped: 0, newer: None, error: None })");
+    EXPECT_EQ(log.info[0],
+              "wordwheel: game in progress kept in " + file().string() +
+                  " (LoadReport { backed_up: false, skipped: 0, newer: None, error: None })");
     EXPECT_FALSE(fs::exists(file()));
     store.keep_set(P7, level(3));
     store.save_if_changed();
@@ -133,7 +143,8 @@ TEST(KeptGames, a_failed_write_is_reported_once_and_carried_by_the_next_success)
     allow_writes();
     store.keep_set(P12, level(3));
     store.save_if_changed();
-    EXPECT_EQ(slurp(file()), frame(R"("12":)" + LEVEL3 + R"(,"7":)" + LEVEL4 + R"(,"guest":)" + LEVEL3));
+    EXPECT_EQ(slurp(file()),
+              frame(R"("12":)" + LEVEL3 + R"(,"7":)" + LEVEL4 + R"(,"guest":)" + LEVEL3));
     EXPECT_TRUE(store.unwritten().empty());
 }
 
@@ -179,8 +190,9 @@ TEST(KeptGames, a_newer_file_blocks_writes_and_keep_get_answers_from_unwritten) 
     EXPECT_EQ(store.keep_get(P7), std::nullopt);
     const vg::Status s = store.keep_write(GUEST, level(4));
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error(), file().string() +
-                             " is from a newer version of the app (version 2); not writing over it");
+    EXPECT_EQ(
+        s.error(),
+        file().string() + " is from a newer version of the app (version 2); not writing over it");
     EXPECT_EQ(store.keep_get(GUEST), level(4));
     EXPECT_EQ(slurp(file()), newer);
 }

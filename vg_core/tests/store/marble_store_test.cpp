@@ -1,3 +1,5 @@
+#include "vg_core/store/marble_store.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include "vg_core/json/read.hpp"
 #include "vg_core/json/write.hpp"
 #include "vg_core/store/marble_progress.hpp"
-#include "vg_core/store/marble_store.hpp"
 
 namespace fs = std::filesystem;
 using namespace vg_core;
@@ -38,7 +39,9 @@ using Store = MarbleProgressStore<CoinRules>;
 const PlayerKey GUEST = PlayerKey::guest();
 const PlayerKey P7 = PlayerKey::of_person(7);
 
-fs::path file() { return vg::testing::test_root() / "data" / "marbleglide.json"; }
+fs::path file() {
+    return vg::testing::test_root() / "data" / "marbleglide.json";
+}
 
 int bad_copies() {
     int n = 0;
@@ -233,12 +236,24 @@ TEST(MarbleRecord, reads_defaults_and_writes_every_member_in_name_order) {
 
 TEST(MarbleRecord, refuses_wrong_types_ranges_and_repeated_members) {
     const char* refused[] = {
-        R"({"coins":-1})",        R"({"coins":2.5})",          R"({"coins":5.0})",
-        R"({"coins":"250"})",     R"({"coins":null})",         R"({"best":18446744073709551616})",
-        R"({"runs":4294967296})", R"({"upgrades":{"push":256}})", R"({"upgrades":{"push":-1}})",
-        R"({"upgrades":[]})",     R"({"styles":["a",1]})",     R"({"styles":"a"})",
-        R"({"style":1})",         R"({"coins":1,"coins":2})",  "[]",
-        R"("x")",                 "null",                      "5",
+        R"({"coins":-1})",
+        R"({"coins":2.5})",
+        R"({"coins":5.0})",
+        R"({"coins":"250"})",
+        R"({"coins":null})",
+        R"({"best":18446744073709551616})",
+        R"({"runs":4294967296})",
+        R"({"upgrades":{"push":256}})",
+        R"({"upgrades":{"push":-1}})",
+        R"({"upgrades":[]})",
+        R"({"styles":["a",1]})",
+        R"({"styles":"a"})",
+        R"({"style":1})",
+        R"({"coins":1,"coins":2})",
+        "[]",
+        R"("x")",
+        "null",
+        "5",
     };
     for (const char* text : refused) {
         auto v = json::parse(text);

@@ -1,3 +1,5 @@
+#include "vg_core/store/sudoku_store.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,20 +8,21 @@
 #include "test_files.hpp"
 #include "vg_core/json/read.hpp"
 #include "vg_core/json/write.hpp"
-#include "vg_core/store/sudoku_store.hpp"
 
 namespace fs = std::filesystem;
 using namespace vg_core;
-using sudoku::Difficulty;
-using sudoku::LevelBest;
 using store_test::put;
 using store_test::slurp;
+using sudoku::Difficulty;
+using sudoku::LevelBest;
 
 namespace {
 
 const PlayerKey GUEST = PlayerKey::guest();
 
-fs::path file() { return vg::testing::test_root() / "data" / "sudoku.json"; }
+fs::path file() {
+    return vg::testing::test_root() / "data" / "sudoku.json";
+}
 
 int bad_copies() {
     int n = 0;
@@ -72,15 +75,17 @@ TEST(SudokuBests, level_best_reading) {
 }
 
 TEST(SudokuBests, written_in_name_order_with_extra_members_kept) {
-    auto record = sudoku::sudoku_bests_from_value(
-        *json::parse(R"({"Easy":{"points":1},"medium":{"secs":9,"points":4},"expert":[],"z":{"k":[1]}})"));
+    auto record = sudoku::sudoku_bests_from_value(*json::parse(
+        R"({"Easy":{"points":1},"medium":{"secs":9,"points":4},"expert":[],"z":{"k":[1]}})"));
     ASSERT_TRUE(record.ok());
     EXPECT_EQ(record->bests[0], LevelBest{});  // "Easy" is not the difficulty member
     record->bests[2] = {3, 4};
-    EXPECT_EQ(*json::write(sudoku::sudoku_bests_to_value(*record)),
-              R"({"Easy":{"points":1},"hard":{"points":3,"secs":4},"medium":{"points":4,"secs":9},"z":{"k":[1]}})");
+    EXPECT_EQ(
+        *json::write(sudoku::sudoku_bests_to_value(*record)),
+        R"({"Easy":{"points":1},"hard":{"points":3,"secs":4},"medium":{"points":4,"secs":9},"z":{"k":[1]}})");
     EXPECT_EQ(*json::write(sudoku::sudoku_bests_to_value({})), "{}");
-    EXPECT_EQ(fmt::format("{}", LevelBest{1180, std::nullopt}), "LevelBest { points: Some(1180), secs: None }");
+    EXPECT_EQ(fmt::format("{}", LevelBest{1180, std::nullopt}),
+              "LevelBest { points: Some(1180), secs: None }");
 }
 
 TEST(SudokuStore, put_keeps_the_best_of_each_and_reports_what_changed) {
@@ -97,7 +102,8 @@ TEST(SudokuStore, put_keeps_the_best_of_each_and_reports_what_changed) {
     EXPECT_TRUE(fewer_points_faster.solve.new_time);
     EXPECT_EQ(fewer_points_faster.solve.before, (LevelBest{100, 60}));
     EXPECT_EQ(store_get(store, GUEST)[0], (LevelBest{100, 30}));
-    EXPECT_EQ(slurp(file()), R"({"version":1,"players":{"guest":{"easy":{"points":100,"secs":30}}}})");
+    EXPECT_EQ(slurp(file()),
+              R"({"version":1,"players":{"guest":{"easy":{"points":100,"secs":30}}}})");
 }
 
 TEST(SudokuStore, a_slot_with_seconds_only_takes_new_points) {
@@ -149,8 +155,9 @@ TEST(SudokuStore, a_newer_file_is_never_written_and_bests_rise_in_memory) {
     // Checked again on every put: once the file is ours again, the bests go in.
     put(file(), R"({"version":1,"players":{}})");
     EXPECT_FALSE(store_put(store, GUEST, Difficulty::Easy, 1, 1).error);
-    EXPECT_EQ(slurp(file()),
-              R"({"version":1,"players":{"guest":{"easy":{"points":1,"secs":1},"expert":{"points":9,"secs":9}}}})");
+    EXPECT_EQ(
+        slurp(file()),
+        R"({"version":1,"players":{"guest":{"easy":{"points":1,"secs":1},"expert":{"points":9,"secs":9}}}})");
 }
 
 TEST(SudokuStore, two_stores_keep_each_others_bests) {
@@ -159,6 +166,7 @@ TEST(SudokuStore, two_stores_keep_each_others_bests) {
     EXPECT_FALSE(store_put(a.store, GUEST, Difficulty::Easy, 10, 10).error);
     EXPECT_FALSE(store_put(b.store, GUEST, Difficulty::Hard, 20, 20).error);
     EXPECT_FALSE(store_put(a.store, GUEST, Difficulty::Easy, 5, 50).error);
-    EXPECT_EQ(slurp(file()),
-              R"({"version":1,"players":{"guest":{"easy":{"points":10,"secs":10},"hard":{"points":20,"secs":20}}}})");
+    EXPECT_EQ(
+        slurp(file()),
+        R"({"version":1,"players":{"guest":{"easy":{"points":10,"secs":10},"hard":{"points":20,"secs":20}}}})");
 }

@@ -1,3 +1,5 @@
+#include "vg_core/store/wordwheel_store.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include "test_env.hpp"
 #include "test_files.hpp"
 #include "vg_core/json/read.hpp"
-#include "vg_core/store/wordwheel_store.hpp"
 
 namespace fs = std::filesystem;
 using namespace vg_core;
@@ -17,7 +18,9 @@ namespace {
 
 const PlayerKey GUEST = PlayerKey::guest();
 
-fs::path file() { return vg::testing::test_root() / "data" / "wordwheel.json"; }
+fs::path file() {
+    return vg::testing::test_root() / "data" / "wordwheel.json";
+}
 
 Opened<WordwheelProgressStore> open_with(const std::string& text) {
     fs::create_directories(file().parent_path());
@@ -81,7 +84,8 @@ TEST(WordwheelStore, files_that_fail_the_strict_reading) {
         {R"({"version":1,"players":{"guest":{"current":3,"stars":1}},"x":1})", 0, false, nullptr},
         {R"({"version":1,"players":{"guest":{"current":3,"current":4}}})", 0, true,
          R"({"version":1,"players":{"guest":{"current":4,"finished":[]}}})"},
-        {R"({"version":1,"players":{"guest":{"current":3}}} x)", 0, true, R"({"version":1,"players":{}})"},
+        {R"({"version":1,"players":{"guest":{"current":3}}} x)", 0, true,
+         R"({"version":1,"players":{}})"},
         {R"([1,{"guest":[3]}])", 0, false, nullptr},
         {R"([1,{"guest":[3],"7":"bad"}])", 0, true, R"({"version":1,"players":{}})"},
         {R"({"version":1,"players":{"1":{"current":2},"2":{"current":-1}}})", 1, true,

@@ -34,7 +34,8 @@ void log_progress_open(std::string_view game, std::string_view what,
 template <typename Store>
 [[nodiscard]] Store open_logged_progress_store(std::string_view file_name, std::string_view game,
                                                std::string_view what) {
-    const std::filesystem::path path = vg_core::data_dir() / std::filesystem::path(std::string(file_name));
+    const std::filesystem::path path =
+        vg_core::data_dir() / std::filesystem::path(std::string(file_name));
     vg_core::Opened<Store> opened = vg_core::open_progress_store<Store>(path);
     log_progress_open(game, what, path, opened.report);
     return std::move(opened.store);

@@ -77,8 +77,7 @@ public:
     // Any integer type picks its kind by sign: a negative value is an Int, other values
     // a UInt, as the reader makes them.
     template <typename T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    Value(T n) {
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) Value(T n) {
         if constexpr (std::is_signed_v<T>) {
             if (n < 0) {
                 data_ = static_cast<std::int64_t>(n);
@@ -135,11 +134,23 @@ private:
         data_;
 };
 
-inline bool Object::empty() const { return members_.empty(); }
-inline std::size_t Object::size() const { return members_.size(); }
-inline Object::const_iterator Object::begin() const { return members_.begin(); }
-inline Object::const_iterator Object::end() const { return members_.end(); }
-inline Object::iterator Object::begin() { return members_.begin(); }
-inline Object::iterator Object::end() { return members_.end(); }
+inline bool Object::empty() const {
+    return members_.empty();
+}
+inline std::size_t Object::size() const {
+    return members_.size();
+}
+inline Object::const_iterator Object::begin() const {
+    return members_.begin();
+}
+inline Object::const_iterator Object::end() const {
+    return members_.end();
+}
+inline Object::iterator Object::begin() {
+    return members_.begin();
+}
+inline Object::iterator Object::end() {
+    return members_.end();
+}
 
 }  // namespace vg_core::json

@@ -43,7 +43,9 @@ struct PuzzlestackForm {
     using Record = puzzlestack::Saved;
     static constexpr const char* WORD = "puzzlestack";
     static constexpr const char* FILE_NAME = "puzzlestack-game.json";
-    static vg::Result<Record> from_value(const json::Value& v) { return puzzlestack_saved_from_value(v); }
+    static vg::Result<Record> from_value(const json::Value& v) {
+        return puzzlestack_saved_from_value(v);
+    }
     static json::Value to_value(const Record& r) { return puzzlestack_saved_to_value(r); }
     static bool equal(const Record& a, const Record& b) { return a == b; }
 };
@@ -51,7 +53,9 @@ struct SudokuForm {
     using Record = sudoku::Saved;
     static constexpr const char* WORD = "sudoku";
     static constexpr const char* FILE_NAME = "sudoku-game.json";
-    static vg::Result<Record> from_value(const json::Value& v) { return sudoku_saved_from_value(v); }
+    static vg::Result<Record> from_value(const json::Value& v) {
+        return sudoku_saved_from_value(v);
+    }
     static json::Value to_value(const Record& r) { return sudoku_saved_to_value(r); }
     static bool equal(const Record& a, const Record& b) { return a == b; }
 };
@@ -59,7 +63,9 @@ struct BlockdropForm {
     using Record = blockdrop::Saved;
     static constexpr const char* WORD = "blockdrop";
     static constexpr const char* FILE_NAME = "blockdrop-game.json";
-    static vg::Result<Record> from_value(const json::Value& v) { return blockdrop_saved_from_value(v); }
+    static vg::Result<Record> from_value(const json::Value& v) {
+        return blockdrop_saved_from_value(v);
+    }
     static json::Value to_value(const Record& r) { return blockdrop_saved_to_value(r); }
     static bool equal(const Record& a, const Record& b) { return a == b; }
 };
@@ -67,7 +73,9 @@ struct WordwheelForm {
     using Record = wordwheel::Saved;
     static constexpr const char* WORD = "wordwheel";
     static constexpr const char* FILE_NAME = "wordwheel-level.json";
-    static vg::Result<Record> from_value(const json::Value& v) { return wordwheel_saved_from_value(v); }
+    static vg::Result<Record> from_value(const json::Value& v) {
+        return wordwheel_saved_from_value(v);
+    }
     static json::Value to_value(const Record& r) { return wordwheel_saved_to_value(r); }
     static bool equal(const Record& a, const Record& b) { return a == b; }
 };

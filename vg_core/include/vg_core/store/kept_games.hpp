@@ -5,6 +5,8 @@
 // fails keeps its change for the next write that succeeds.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,8 +16,6 @@
 #include <unordered_map>
 #include <utility>
 #include <variant>
-
-#include <fmt/format.h>
 
 #include "vg_base/result.hpp"
 #include "vg_core/store/files.hpp"
@@ -113,8 +113,8 @@ public:
                 }
             }
         }
-        say(hooks_.info, fmt::format("{}: game in progress kept in {} ({})", word_, path_.string(),
-                                     report));
+        say(hooks_.info,
+            fmt::format("{}: game in progress kept in {} ({})", word_, path_.string(), report));
         if (report.error) {
             say(hooks_.error_log, fmt::format("{} game in progress: {}", word_, *report.error));
         }
@@ -263,8 +263,9 @@ private:
 
 // Opens a game's store at a path (the plugins pass data_dir() / Form::FILE_NAME).
 template <typename Form>
-[[nodiscard]] std::pair<KeptGames<Form>, LoadReport> open_kept_games_at(
-    std::filesystem::path path, std::string word, KeepHooks hooks) {
+[[nodiscard]] std::pair<KeptGames<Form>, LoadReport> open_kept_games_at(std::filesystem::path path,
+                                                                        std::string word,
+                                                                        KeepHooks hooks) {
     KeptGames<Form> store(std::move(path), std::move(word), std::move(hooks));
     LoadReport report = store.open();
     return {std::move(store), std::move(report)};
@@ -277,7 +278,8 @@ template <typename Form>
 
 // The free-function spellings the game screens use.
 template <typename Form>
-void keep_set(KeptGames<Form>& store, const PlayerKey& player, typename KeptGames<Form>::Game game) {
+void keep_set(KeptGames<Form>& store, const PlayerKey& player,
+              typename KeptGames<Form>::Game game) {
     store.keep_set(player, std::move(game));
 }
 template <typename Form>
@@ -286,7 +288,8 @@ template <typename Form>
     return store.keep_write(player, std::move(game));
 }
 template <typename Form>
-[[nodiscard]] typename KeptGames<Form>::Game keep_get(KeptGames<Form>& store, const PlayerKey& player) {
+[[nodiscard]] typename KeptGames<Form>::Game keep_get(KeptGames<Form>& store,
+                                                      const PlayerKey& player) {
     return store.keep_get(player);
 }
 template <typename Form>

@@ -1,11 +1,11 @@
 // What opening a progress file or a games-in-progress file found, and its log form.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include <fmt/format.h>
 
 namespace vg_core {
 

@@ -65,8 +65,8 @@ struct MarblePut {
 
 // A copy of the player's record, or the default record. Adds nothing.
 template <typename Rules>
-[[nodiscard]] marbleglide::Progress marble_record_or_default(const MarbleProgressStore<Rules>& store,
-                                                             const PlayerKey& player) {
+[[nodiscard]] marbleglide::Progress marble_record_or_default(
+    const MarbleProgressStore<Rules>& store, const PlayerKey& player) {
     const auto it = store.players.find(player_key_string(player));
     return it == store.players.end() ? marbleglide::Progress{} : it->second;
 }
@@ -76,7 +76,8 @@ template <typename Rules>
     return marble_store_load(store.path);
 }
 template <typename Rules>
-[[nodiscard]] vg::Status store_write(const MarbleProgressStore<Rules>& store, const MarblePlayers& players) {
+[[nodiscard]] vg::Status store_write(const MarbleProgressStore<Rules>& store,
+                                     const MarblePlayers& players) {
     return marble_store_write(store.path, players);
 }
 

@@ -1,11 +1,11 @@
 // Whose stored record something is: a family person by id, or the guest.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include <fmt/format.h>
 
 namespace vg_core {
 

@@ -36,7 +36,9 @@ template <typename T>
 }
 
 // Any JSON number, integers converted to the nearest double.
-[[nodiscard]] inline std::optional<double> float_of(const json::Value& v) { return v.as_f64(); }
+[[nodiscard]] inline std::optional<double> float_of(const json::Value& v) {
+    return v.as_f64();
+}
 
 class Fields {
 public:

@@ -32,7 +32,8 @@ struct FilePlayer {
 // reading (a frame with every player readable).
 [[nodiscard]] ParsedPlayers<WordwheelProgress> parse_wordwheel_file(std::string_view bytes);
 // The same for text already parsed (127 levels, the last of repeated names winning).
-[[nodiscard]] ParsedPlayers<WordwheelProgress> parse_wordwheel_value(const vg::Result<json::Value>& parsed);
+[[nodiscard]] ParsedPlayers<WordwheelProgress> parse_wordwheel_value(
+    const vg::Result<json::Value>& parsed);
 
 struct WordwheelProgressFile {
     using Record = WordwheelProgress;
@@ -42,7 +43,9 @@ struct WordwheelProgressFile {
     [[nodiscard]] static ParsedPlayers<Record> parse(std::string_view bytes) {
         return parse_wordwheel_file(bytes);
     }
-    [[nodiscard]] static json::Value to_value(const Record& r) { return wordwheel_progress_to_value(r); }
+    [[nodiscard]] static json::Value to_value(const Record& r) {
+        return wordwheel_progress_to_value(r);
+    }
     static void merge(Record& into, const Record& from);
 };
 
