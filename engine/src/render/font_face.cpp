@@ -54,9 +54,14 @@ FontFace::~FontFace() {
 float FontFace::measure(std::string_view text, float px) const {
     if (text.empty()) return 0.0f;
     scratch_.assign(text);
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(measuring_, scratch_.c_str(), &w, &h) != 0) return 0.0f;
-    return static_cast<float>(w) * px / static_cast<float>(MEASURE_PX);
+    auto it = widths_.find(scratch_);
+    if (it == widths_.end()) {
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(measuring_, scratch_.c_str(), &w, &h) != 0) w = 0;
+        if (widths_.size() > 100000) widths_.clear();
+        it = widths_.emplace(scratch_, static_cast<float>(w)).first;
+    }
+    return it->second * px / static_cast<float>(MEASURE_PX);
 }
 
 FontMetrics FontFace::metrics(float px) const {

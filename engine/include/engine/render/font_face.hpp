@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vg_base/result.hpp"
@@ -44,6 +45,9 @@ private:
     _TTF_Font* measuring_ = nullptr;
     std::map<int, _TTF_Font*> sizes_;
     mutable std::string scratch_;
+    // Widths at the measuring size by text: layout asks for the same strings again and
+    // again, and shaping is the expensive part.
+    mutable std::unordered_map<std::string, float> widths_;
 };
 
 }  // namespace engine::render
