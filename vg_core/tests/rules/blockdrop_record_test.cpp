@@ -141,6 +141,37 @@ TEST(BlockdropRecord, restore_refuses_invalid_records) {
     }
 }
 
+TEST(BlockdropRecord, restore_accepts_values_at_the_edges_of_their_ranges) {
+    const Saved valid = blockdrop_saved_record(new_blockdrop_game(3));
+    struct Case {
+        const char* why;
+        std::function<void(Saved&)> change;
+    };
+    const Case cases[] = {
+        {"grid cell 7", [](Saved& s) { s.grid[6][7] = 7; }},
+        {"colour 7",
+         [](Saved& s) {
+             s.tray[0] = SavedPiece{"big-corner-d", 7};
+         }},
+        {"colour 1",
+         [](Saved& s) {
+             s.tray[2] = SavedPiece{"dot", 1};
+         }},
+        {"one piece left",
+         [](Saved& s) {
+             s.tray = {std::nullopt, std::nullopt, SavedPiece{"dot", 4}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Saved s = valid;
+        c.change(s);
+        const auto restored = check_restored_board(s);
+        ASSERT_TRUE(restored.has_value());
+        EXPECT_EQ(blockdrop_saved_record(*restored), s);
+    }
+}
+
 TEST(BlockdropRecord, one_piece_in_the_middle_and_a_tray_that_fits_nowhere) {
     Saved saved = blockdrop_saved_record(new_blockdrop_game(3));
     saved.tray = {std::nullopt, SavedPiece{"dot", 3}, std::nullopt};

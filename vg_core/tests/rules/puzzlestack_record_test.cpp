@@ -108,6 +108,52 @@ TEST(PuzzleStackRecord, restore_refuses_invalid_records) {
     }
 }
 
+TEST(PuzzleStackRecord, restore_accepts_values_at_the_edges_of_their_ranges) {
+    Saved valid = puzzlestack_saved_clone(new_puzzlestack_game(5));
+    valid.active = SavedPiece{3, 0, 3, 5};
+    struct Case {
+        const char* why;
+        std::function<void(Saved&)> change;
+    };
+    const Case cases[] = {
+        {"cell 7", [](Saved& s) { s.board[219] = 7; }},
+        {"hold 1", [](Saved& s) { s.hold = 1; }},
+        {"hold 7", [](Saved& s) { s.hold = 7; }},
+        {"active kind 1 in state 3",
+         [](Saved& s) {
+             s.active = SavedPiece{1, 3, 3, 5};
+         }},
+        {"active kind 7",
+         [](Saved& s) {
+             s.active = SavedPiece{7, 2, 3, 5};
+         }},
+        {"active four rows above the well",
+         [](Saved& s) {
+             s.active = SavedPiece{1, 1, 0, -4};
+         }},
+        {"active resting on the floor",
+         [](Saved& s) {
+             s.active = SavedPiece{2, 0, 3, 20};
+         }},
+        {"no active piece", [](Saved& s) { s.active.reset(); }},
+        {"timers at 0 and level 1",
+         [](Saved& s) {
+             s.fall_ms = 0.0;
+             s.lock_ms = 0.0;
+             s.level = 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Saved s = valid;
+        c.change(s);
+        const auto restored = restore_puzzlestack(s);
+        ASSERT_TRUE(restored.has_value());
+        EXPECT_FALSE(restored->over);
+        EXPECT_EQ(puzzlestack_saved_clone(*restored), s);
+    }
+}
+
 TEST(PuzzleStackRecord, a_piece_just_above_the_well_restores_and_falls_in) {
     Saved saved = puzzlestack_saved_clone(new_puzzlestack_game(3));
     saved.active = SavedPiece{1, 1, -2, -4};  // the line, upright in column 0, rows -4 to -1
