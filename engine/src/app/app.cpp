@@ -71,7 +71,7 @@ void TimePlugin::build(App& app) {
     app.init_resource<Time>();
     app.init_resource<RealTime>();
     app.add_systems(First, system("update_time", [](Res<TimeSource> source, ResMut<Time> time,
-                                                   ResMut<RealTime> real) {
+                                                    ResMut<RealTime> real) {
                         const double now = source->clock();
                         time->advance_to(now);
                         real->advance_to(now);

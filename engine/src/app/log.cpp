@@ -26,11 +26,16 @@ Logger& logger() {
 
 std::string_view level_name(LogLevel level) {
     switch (level) {
-        case LogLevel::Error: return "ERROR";
-        case LogLevel::Warn: return "WARN";
-        case LogLevel::Info: return "INFO";
-        case LogLevel::Debug: return "DEBUG";
-        case LogLevel::Trace: return "TRACE";
+        case LogLevel::Error:
+            return "ERROR";
+        case LogLevel::Warn:
+            return "WARN";
+        case LogLevel::Info:
+            return "INFO";
+        case LogLevel::Debug:
+            return "DEBUG";
+        case LogLevel::Trace:
+            return "TRACE";
     }
     return "INFO";
 }
@@ -82,7 +87,8 @@ uint64_t add_log_sink(LogSink sink) {
 void remove_log_sink(uint64_t id) {
     std::lock_guard lock(logger().mutex);
     auto& s = logger().sinks;
-    s.erase(std::remove_if(s.begin(), s.end(), [id](const auto& p) { return p.first == id; }), s.end());
+    s.erase(std::remove_if(s.begin(), s.end(), [id](const auto& p) { return p.first == id; }),
+            s.end());
 }
 
 void write_log(LogLevel level, std::string_view target, std::string message) {
@@ -109,7 +115,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { remove_log_sink(sink_id_); }
+LogCapture::~LogCapture() {
+    remove_log_sink(sink_id_);
+}
 
 std::vector<LogRecord> LogCapture::records() const {
     std::lock_guard lock(mutex_);
@@ -118,9 +126,9 @@ std::vector<LogRecord> LogCapture::records() const {
 
 size_t LogCapture::count_containing(std::string_view text) const {
     std::lock_guard lock(mutex_);
-    return static_cast<size_t>(std::count_if(records_.begin(), records_.end(), [&](const LogRecord& r) {
-        return r.message.find(text) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(
+        records_.begin(), records_.end(),
+        [&](const LogRecord& r) { return r.message.find(text) != std::string::npos; }));
 }
 
 }  // namespace engine

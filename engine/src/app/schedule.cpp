@@ -22,13 +22,17 @@ private:
 
 }  // namespace
 
-Condition not_(Condition c) { return Condition(std::make_shared<NotCondition>(c.system())); }
+Condition not_(Condition c) {
+    return Condition(std::make_shared<NotCondition>(c.system()));
+}
 
-std::vector<size_t> Schedule::flatten(Group& g, const std::vector<std::shared_ptr<GroupCondition>>& conds,
+std::vector<size_t> Schedule::flatten(Group& g,
+                                      const std::vector<std::shared_ptr<GroupCondition>>& conds,
                                       const std::vector<std::string>& after,
                                       const std::vector<std::string>& before) {
     auto my_conds = conds;
-    for (auto& c : g.conditions_) my_conds.push_back(std::make_shared<GroupCondition>(GroupCondition{c.system()}));
+    for (auto& c : g.conditions_)
+        my_conds.push_back(std::make_shared<GroupCondition>(GroupCondition{c.system()}));
     auto my_after = after;
     my_after.insert(my_after.end(), g.after_.begin(), g.after_.end());
     auto my_before = before;
@@ -101,7 +105,8 @@ bool Schedule::conditions_hold(World& world, Entry& e) {
     for (auto& c : e.conditions) {
         if (c->evaluated_run != runs_) {
             c->evaluated_run = runs_;
-            auto r = run_guarded(ErrorKind::RunCondition, c->system->name(), [&] { return c->system->run(world); });
+            auto r = run_guarded(ErrorKind::RunCondition, c->system->name(),
+                                 [&] { return c->system->run(world); });
             if (!r) {
                 world.report_error(ErrorKind::RunCondition, c->system->name(), r.error());
                 c->result = false;
@@ -121,7 +126,8 @@ void Schedule::run(World& world) {
         Entry& e = entries_[i];
         if (!conditions_hold(world, e)) continue;
         world.maintain_storage();
-        vg::Status s = run_guarded(ErrorKind::System, e.system->name(), [&] { return e.system->run(world); });
+        vg::Status s =
+            run_guarded(ErrorKind::System, e.system->name(), [&] { return e.system->run(world); });
         if (!s) world.report_error(ErrorKind::System, e.system->name(), s.error());
     }
 }

@@ -78,19 +78,23 @@ struct AssetServer::Inner {
     static DecodeResult read_and_decode(Job& job) {
         std::ifstream in(job.file, std::ios::binary);
         if (!in) return vg::error(fmt::format("cannot open {}", job.file.string()));
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
         if (in.bad()) return vg::error(fmt::format("cannot read {}", job.file.string()));
         return job.decode(std::move(bytes), job.path);
     }
 };
 
-AssetServer::AssetServer(std::filesystem::path root, std::string folder) : inner_(std::make_unique<Inner>()) {
+AssetServer::AssetServer(std::filesystem::path root, std::string folder)
+    : inner_(std::make_unique<Inner>()) {
     inner_->root = std::move(root);
     inner_->folder = std::move(folder);
     inner_->worker = std::thread([inner = inner_.get()] { inner->run(); });
 }
 
-AssetServer::~AssetServer() { stop(); }
+AssetServer::~AssetServer() {
+    stop();
+}
 
 void AssetServer::stop() {
     if (!inner_) return;
@@ -208,8 +212,9 @@ void AssetPlugin::build(App& app) {
     register_asset<Font>(app);
     register_asset<Image>(app);
     app.add_systems(First, system("process_assets", [](World& w) {
-                                if (auto* server = w.get_resource_ptr<AssetServer>()) server->process_finished(w);
-                            }));
+                        if (auto* server = w.get_resource_ptr<AssetServer>())
+                            server->process_finished(w);
+                    }));
 }
 
 }  // namespace engine

@@ -2,10 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fmt/format.h>
 
 #include <cstring>
-
-#include <fmt/format.h>
 
 namespace engine {
 
@@ -34,9 +33,10 @@ vg::Result<Image> AssetLoader<Image>::load(std::vector<uint8_t> bytes, const std
     img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
     SDL_LockSurface(rgba);
     for (uint32_t y = 0; y < img.height; ++y) {
-        std::memcpy(img.rgba.data() + static_cast<size_t>(y) * img.width * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(img.width) * 4);
+        std::memcpy(
+            img.rgba.data() + static_cast<size_t>(y) * img.width * 4,
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+            static_cast<size_t>(img.width) * 4);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);

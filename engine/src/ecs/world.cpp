@@ -1,23 +1,25 @@
 #include "engine/ecs/world.hpp"
 
-#include "engine/ecs.hpp"
-
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
 
-#include "vg_base/thread_name.hpp"
-
 #include "engine/app/log.hpp"
+#include "engine/ecs.hpp"
+#include "vg_base/thread_name.hpp"
 
 namespace engine {
 
 std::string_view kind_name(ErrorKind kind) {
     switch (kind) {
-        case ErrorKind::System: return "system";
-        case ErrorKind::RunCondition: return "run condition";
-        case ErrorKind::Command: return "command";
-        case ErrorKind::Observer: return "observer";
+        case ErrorKind::System:
+            return "system";
+        case ErrorKind::RunCondition:
+            return "run condition";
+        case ErrorKind::Command:
+            return "command";
+        case ErrorKind::Observer:
+            return "observer";
     }
     return "system";
 }
@@ -43,11 +45,15 @@ void fatal_exception(ErrorKind kind, std::string_view name) {
     throw vg::Panic(info);
 }
 
-std::string missing_entity_text(Entity e) { return fmt::format("Entity {} does not exist", e); }
+std::string missing_entity_text(Entity e) {
+    return fmt::format("Entity {} does not exist", e);
+}
 
 World::World() = default;
 
-World::~World() { destroy_everything(); }
+World::~World() {
+    destroy_everything();
+}
 
 void World::destroy_everything() {
     // Components first (they may hold handles into resources), then resources in
@@ -105,7 +111,8 @@ void World::attach_to_parent(Entity child, Entity parent) {
     if (auto kids = get_mut<Children>(parent)) {
         kids->entities.push_back(child);
     } else {
-        storage<Children>().insert(parent, metas_[parent.index].seq, Children{{child}}, ticks_.this_run);
+        storage<Children>().insert(parent, metas_[parent.index].seq, Children{{child}},
+                                   ticks_.this_run);
     }
 }
 
@@ -211,7 +218,8 @@ void World::report_error(ErrorKind kind, std::string_view name, std::string mess
 std::vector<std::shared_ptr<ObserverBase>> World::observers_for(TypeId event, Entity target) const {
     std::vector<std::shared_ptr<ObserverBase>> out;
     if (target.is_placeholder()) {
-        if (auto it = global_observers_.find(event); it != global_observers_.end()) out = it->second;
+        if (auto it = global_observers_.find(event); it != global_observers_.end())
+            out = it->second;
         return out;
     }
     if (auto it = entity_observers_.find(target.index); it != entity_observers_.end()) {
@@ -233,7 +241,8 @@ void World::remove_observer(uint64_t id) {
     auto drop = [id](std::vector<std::shared_ptr<ObserverBase>>& v) {
         for (auto& o : v)
             if (o->id() == id) o->mark_removed();
-        v.erase(std::remove_if(v.begin(), v.end(), [id](const auto& o) { return o->id() == id; }), v.end());
+        v.erase(std::remove_if(v.begin(), v.end(), [id](const auto& o) { return o->id() == id; }),
+                v.end());
     };
     for (auto& [_, v] : global_observers_) drop(v);
     for (auto& [_, v] : entity_observers_) drop(v);

@@ -1,11 +1,11 @@
 // The input pump: SDL events, in arrival order, into input resources and messages.
 #include <string>
 
+#include "engine/platform/button_input.hpp"
 #include "engine/platform/keyboard.hpp"
 #include "engine/platform/mouse.hpp"
-#include "engine/platform/touch.hpp"
-#include "engine/platform/button_input.hpp"
 #include "engine/platform/render_target.hpp"
+#include "engine/platform/touch.hpp"
 #include "sdl_platform.hpp"
 #include "vg_base/utf8.hpp"
 
@@ -14,12 +14,18 @@ namespace {
 
 MouseButton mouse_button(uint8_t b) {
     switch (b) {
-        case SDL_BUTTON_LEFT: return MouseButton::Left;
-        case SDL_BUTTON_RIGHT: return MouseButton::Right;
-        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-        case SDL_BUTTON_X1: return MouseButton::Back;
-        case SDL_BUTTON_X2: return MouseButton::Forward;
-        default: return MouseButton::Other;
+        case SDL_BUTTON_LEFT:
+            return MouseButton::Left;
+        case SDL_BUTTON_RIGHT:
+            return MouseButton::Right;
+        case SDL_BUTTON_MIDDLE:
+            return MouseButton::Middle;
+        case SDL_BUTTON_X1:
+            return MouseButton::Back;
+        case SDL_BUTTON_X2:
+            return MouseButton::Forward;
+        default:
+            return MouseButton::Other;
     }
 }
 
@@ -27,29 +33,48 @@ LogicalKey logical_key(SDL_Keycode k) {
     switch (k) {
         case SDLK_RETURN:
         case SDLK_RETURN2:
-        case SDLK_KP_ENTER: return {LogicalKey::Kind::Named, "Enter"};
-        case SDLK_ESCAPE: return {LogicalKey::Kind::Named, "Escape"};
-        case SDLK_BACKSPACE: return {LogicalKey::Kind::Named, "Backspace"};
-        case SDLK_TAB: return {LogicalKey::Kind::Named, "Tab"};
-        case SDLK_DELETE: return {LogicalKey::Kind::Named, "Delete"};
-        case SDLK_LEFT: return {LogicalKey::Kind::Named, "ArrowLeft"};
-        case SDLK_RIGHT: return {LogicalKey::Kind::Named, "ArrowRight"};
-        case SDLK_UP: return {LogicalKey::Kind::Named, "ArrowUp"};
-        case SDLK_DOWN: return {LogicalKey::Kind::Named, "ArrowDown"};
-        case SDLK_HOME: return {LogicalKey::Kind::Named, "Home"};
-        case SDLK_END: return {LogicalKey::Kind::Named, "End"};
-        case SDLK_PAGEUP: return {LogicalKey::Kind::Named, "PageUp"};
-        case SDLK_PAGEDOWN: return {LogicalKey::Kind::Named, "PageDown"};
+        case SDLK_KP_ENTER:
+            return {LogicalKey::Kind::Named, "Enter"};
+        case SDLK_ESCAPE:
+            return {LogicalKey::Kind::Named, "Escape"};
+        case SDLK_BACKSPACE:
+            return {LogicalKey::Kind::Named, "Backspace"};
+        case SDLK_TAB:
+            return {LogicalKey::Kind::Named, "Tab"};
+        case SDLK_DELETE:
+            return {LogicalKey::Kind::Named, "Delete"};
+        case SDLK_LEFT:
+            return {LogicalKey::Kind::Named, "ArrowLeft"};
+        case SDLK_RIGHT:
+            return {LogicalKey::Kind::Named, "ArrowRight"};
+        case SDLK_UP:
+            return {LogicalKey::Kind::Named, "ArrowUp"};
+        case SDLK_DOWN:
+            return {LogicalKey::Kind::Named, "ArrowDown"};
+        case SDLK_HOME:
+            return {LogicalKey::Kind::Named, "Home"};
+        case SDLK_END:
+            return {LogicalKey::Kind::Named, "End"};
+        case SDLK_PAGEUP:
+            return {LogicalKey::Kind::Named, "PageUp"};
+        case SDLK_PAGEDOWN:
+            return {LogicalKey::Kind::Named, "PageDown"};
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return {LogicalKey::Kind::Named, "Shift"};
+        case SDLK_RSHIFT:
+            return {LogicalKey::Kind::Named, "Shift"};
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return {LogicalKey::Kind::Named, "Control"};
+        case SDLK_RCTRL:
+            return {LogicalKey::Kind::Named, "Control"};
         case SDLK_LALT:
-        case SDLK_RALT: return {LogicalKey::Kind::Named, "Alt"};
+        case SDLK_RALT:
+            return {LogicalKey::Kind::Named, "Alt"};
         case SDLK_LGUI:
-        case SDLK_RGUI: return {LogicalKey::Kind::Named, "Super"};
-        case SDLK_UNKNOWN: return {LogicalKey::Kind::Unidentified, ""};
-        default: break;
+        case SDLK_RGUI:
+            return {LogicalKey::Kind::Named, "Super"};
+        case SDLK_UNKNOWN:
+            return {LogicalKey::Kind::Unidentified, ""};
+        default:
+            break;
     }
     if (k >= 32 && k < 0x40000000 && k != 127) {
         return {LogicalKey::Kind::Character, vg::encode_utf8(static_cast<char32_t>(k))};
@@ -90,8 +115,11 @@ struct Pump {
     void focus_lost() {
         // Nothing stays held across focus loss: the release would never arrive.
         for (const Touch& t : touches.active())
-            pointer(PointerInput{PointerId{PointerId::Kind::Touch, t.id}, PointerInput::Action::Cancelled,
-                                 MouseButton::Left, t.position, {}});
+            pointer(PointerInput{PointerId{PointerId::Kind::Touch, t.id},
+                                 PointerInput::Action::Cancelled,
+                                 MouseButton::Left,
+                                 t.position,
+                                 {}});
         touches.cancel_all();
         keys.release_all();
         mouse.release_all();
@@ -105,7 +133,9 @@ struct Pump {
         const bool was_key = text_can_attach;
         text_can_attach = false;
         switch (ev.type) {
-            case SDL_QUIT: world.write_message(AppExit{0}); break;
+            case SDL_QUIT:
+                world.write_message(AppExit{0});
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const bool down = ev.type == SDL_KEYDOWN;
@@ -143,11 +173,17 @@ struct Pump {
             case SDL_MOUSEMOTION: {
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // synthesised from a touch
                 const auto k = static_cast<float>(physical_per_coord());
-                const Vec2 physical{static_cast<float>(ev.motion.x) * k, static_cast<float>(ev.motion.y) * k};
-                if (const Window* w = world.get<Window>(window); w && w->cursor_position != physical)
+                const Vec2 physical{static_cast<float>(ev.motion.x) * k,
+                                    static_cast<float>(ev.motion.y) * k};
+                if (const Window* w = world.get<Window>(window);
+                    w && w->cursor_position != physical)
                     world.get_mut<Window>(window)->cursor_position = physical;
-                pointer(PointerInput{PointerId{}, PointerInput::Action::Moved, MouseButton::Left,
-                                     logical(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)), {}});
+                pointer(PointerInput{
+                    PointerId{},
+                    PointerInput::Action::Moved,
+                    MouseButton::Left,
+                    logical(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)),
+                    {}});
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
@@ -160,8 +196,12 @@ struct Pump {
                 } else {
                     mouse.release(b);
                 }
-                pointer(PointerInput{PointerId{}, down ? PointerInput::Action::Pressed : PointerInput::Action::Released,
-                                     b, logical(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)), {}});
+                pointer(PointerInput{
+                    PointerId{},
+                    down ? PointerInput::Action::Pressed : PointerInput::Action::Released,
+                    b,
+                    logical(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)),
+                    {}});
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -176,10 +216,14 @@ struct Pump {
             case SDL_FINGERUP: {
                 if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // synthesised from the mouse
                 const Window* w = world.get<Window>(window);
-                const Vec2 pos = w ? Vec2{ev.tfinger.x * w->width(), ev.tfinger.y * w->height()} : Vec2{};
+                const Vec2 pos =
+                    w ? Vec2{ev.tfinger.x * w->width(), ev.tfinger.y * w->height()} : Vec2{};
                 const auto id = static_cast<uint64_t>(ev.tfinger.fingerId);
-                PointerInput p{PointerId{PointerId::Kind::Touch, id}, PointerInput::Action::Moved, MouseButton::Left,
-                               pos, {}};
+                PointerInput p{PointerId{PointerId::Kind::Touch, id},
+                               PointerInput::Action::Moved,
+                               MouseButton::Left,
+                               pos,
+                               {}};
                 if (ev.type == SDL_FINGERDOWN) {
                     touches.start(id, pos);
                     p.action = PointerInput::Action::Pressed;
@@ -192,18 +236,31 @@ struct Pump {
                 pointer(p);
                 break;
             }
-            case SDL_WINDOWEVENT: handle_window(ev.window); break;
-            case SDL_APP_WILLENTERBACKGROUND: world.write_message(AppLifecycle::WillSuspend); break;
-            case SDL_APP_DIDENTERBACKGROUND: world.write_message(AppLifecycle::Suspended); break;
-            case SDL_APP_WILLENTERFOREGROUND: world.write_message(AppLifecycle::WillResume); break;
-            case SDL_APP_DIDENTERFOREGROUND: world.write_message(AppLifecycle::Running); break;
-            default: break;
+            case SDL_WINDOWEVENT:
+                handle_window(ev.window);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                world.write_message(AppLifecycle::WillSuspend);
+                break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                world.write_message(AppLifecycle::Suspended);
+                break;
+            case SDL_APP_WILLENTERFOREGROUND:
+                world.write_message(AppLifecycle::WillResume);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                world.write_message(AppLifecycle::Running);
+                break;
+            default:
+                break;
         }
     }
 
     void handle_window(const SDL_WindowEvent& w) {
         switch (w.event) {
-            case SDL_WINDOWEVENT_CLOSE: world.write_message(AppExit{0}); break;
+            case SDL_WINDOWEVENT_CLOSE:
+                world.write_message(AppExit{0});
+                break;
             case SDL_WINDOWEVENT_RESIZED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 if (sync_window_size(world, sdl)) {
@@ -237,9 +294,11 @@ struct Pump {
                 if (const Window* win = world.get<Window>(window); win && win->cursor_position) {
                     world.get_mut<Window>(window)->cursor_position.reset();
                 }
-                pointer(PointerInput{PointerId{}, PointerInput::Action::Left, MouseButton::Left, {}, {}});
+                pointer(PointerInput{
+                    PointerId{}, PointerInput::Action::Left, MouseButton::Left, {}, {}});
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 };

@@ -8,10 +8,14 @@ namespace engine {
 bool wakes_on(const UpdateMode& mode, EventClass cls) {
     if (mode.kind == UpdateMode::Kind::Continuous) return true;
     switch (cls) {
-        case EventClass::Window: return mode.react_to_window_events;
-        case EventClass::User: return mode.react_to_user_events;
-        case EventClass::Device: return mode.react_to_device_events;
-        case EventClass::Other: return false;
+        case EventClass::Window:
+            return mode.react_to_window_events;
+        case EventClass::User:
+            return mode.react_to_user_events;
+        case EventClass::Device:
+            return mode.react_to_device_events;
+        case EventClass::Other:
+            return false;
     }
     return false;
 }
@@ -100,6 +104,16 @@ WakeReason wait_for_next_frame(SdlState& sdl, const UpdateMode& mode, bool redra
     }
 }
 
+PacingDecision pacing_decision(const World& world, Entity window) {
+    const auto* redraws = world.get_resource<Messages<RequestRedraw>>();
+    const auto* settings = world.get_resource<UpdateSettings>();
+    const UpdateSettings s = settings ? *settings : UpdateSettings{};
+    const Window* w = world.get<Window>(window);
+    const bool focused = w && w->focused;
+    return PacingDecision{focused ? s.focused_mode : s.unfocused_mode,
+                          redraws && !redraws->current().empty()};
+}
+
 int run_sdl_loop(App& app) {
     World& world = app.world();
     for (;;) {
@@ -110,16 +124,9 @@ int run_sdl_loop(App& app) {
         const double start = sdl.clock();
         app.update();
         if (auto code = app.exit_requested()) return *code;
-        const auto* redraws = world.get_resource<Messages<RequestRedraw>>();
-        const bool redraw = redraws && !redraws->current().empty();
-        const UpdateSettings settings = world.get_resource<UpdateSettings>()
-                                            ? world.resource<UpdateSettings>()
-                                            : UpdateSettings{};
-        const Window* window = world.get<Window>(sdl.window_entity);
-        const bool focused = window && window->focused;
+        const PacingDecision next = pacing_decision(world, sdl.window_entity);
         const double end = sdl.clock();
-        wait_for_next_frame(sdl, focused ? settings.focused_mode : settings.unfocused_mode, redraw, start,
-                            end);
+        wait_for_next_frame(sdl, next.mode, next.redraw_requested, start, end);
     }
 }
 

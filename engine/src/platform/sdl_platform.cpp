@@ -54,7 +54,8 @@ SDL_Renderer* create_renderer(SDL_Window*& window, bool headless, bool& software
     setenv("LP_NUM_THREADS", "0", 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!r) {
-        log::warn(TARGET, "no accelerated renderer ({}); using the software renderer", SDL_GetError());
+        log::warn(TARGET, "no accelerated renderer ({}); using the software renderer",
+                  SDL_GetError());
         return create_software_renderer(window);
     }
     SDL_RendererInfo info{};
@@ -62,7 +63,8 @@ SDL_Renderer* create_renderer(SDL_Window*& window, bool headless, bool& software
     const bool is_gl = info.name && std::strncmp(info.name, "opengl", 6) == 0;
     const std::string gl = is_gl ? gl_renderer_string() : std::string();
     if (is_gl && names_software_rasteriser(gl)) {
-        log::info(TARGET, "OpenGL runs on a software rasteriser ({}); using SDL's software renderer", gl);
+        log::info(TARGET,
+                  "OpenGL runs on a software rasteriser ({}); using SDL's software renderer", gl);
         SDL_DestroyRenderer(r);
         // A fresh window without the GL flag, and GL unloaded, so that nothing of the
         // software GL stack stays behind.
@@ -70,8 +72,9 @@ SDL_Renderer* create_renderer(SDL_Window*& window, bool headless, bool& software
         SDL_GetWindowPosition(window, &x, &y);
         SDL_GetWindowSize(window, &w, &h);
         const std::string title = SDL_GetWindowTitle(window);
-        const uint32_t flags = SDL_GetWindowFlags(window) &
-                               (SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        const uint32_t flags =
+            SDL_GetWindowFlags(window) &
+            (SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         SDL_DestroyWindow(window);
         SDL_GL_UnloadLibrary();
         window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
@@ -118,6 +121,25 @@ void present_frame(Res<SdlPlatform> platform, ResMut<FrameCount> frames) {
 
 }  // namespace
 
+void push_window_settings(World& world) {
+    auto* platform = world.get_resource_ptr<SdlPlatform>();
+    if (!platform || !platform->state || !platform->state->window) return;
+    SdlState& sdl = *platform->state;
+    const Window* w = world.get<Window>(sdl.window_entity);
+    if (!w) return;
+    if (w->title != sdl.applied_title) {
+        SDL_SetWindowTitle(sdl.window, w->title.c_str());
+        sdl.applied_title = w->title;
+    }
+    if (w->min_width != sdl.applied_min_width || w->min_height != sdl.applied_min_height) {
+        SDL_SetWindowMinimumSize(
+            sdl.window, static_cast<int>(std::lround(w->min_width * sdl.coords_per_logical)),
+            static_cast<int>(std::lround(w->min_height * sdl.coords_per_logical)));
+        sdl.applied_min_width = w->min_width;
+        sdl.applied_min_height = w->min_height;
+    }
+}
+
 SdlState::~SdlState() {
     if (waker) {
         std::lock_guard lock(waker->mutex);
@@ -152,13 +174,16 @@ void WindowPlugin::build(App& app) {
 
     Window settings = primary_window;
     const double scale_override = settings.resolution.scale_factor_override.value_or(1.0);
-    const int cw = std::max(1, static_cast<int>(std::lround(settings.requested_width * scale_override)));
-    const int ch = std::max(1, static_cast<int>(std::lround(settings.requested_height * scale_override)));
+    const int cw =
+        std::max(1, static_cast<int>(std::lround(settings.requested_width * scale_override)));
+    const int ch =
+        std::max(1, static_cast<int>(std::lround(settings.requested_height * scale_override)));
     uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     // Shown once its renderer is settled (the renderer choice may recreate it).
     if (!headless) flags |= SDL_WINDOW_HIDDEN;
-    const int pos = settings.centered ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+    const int pos = settings.centered ? static_cast<int>(SDL_WINDOWPOS_CENTERED)
+                                      : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
     state->window = SDL_CreateWindow(settings.title.c_str(), pos, pos, cw, ch, flags);
     VG_ASSERT(state->window, "SDL could not create the window: {}", SDL_GetError());
     state->renderer = create_renderer(state->window, headless, state->software);
@@ -174,10 +199,14 @@ void WindowPlugin::build(App& app) {
     settings.resolution.base_scale_factor = base;
     state->coords_per_logical = settings.resolution.scale_factor() / base;
     if (settings.min_width > 0 || settings.min_height > 0) {
-        SDL_SetWindowMinimumSize(state->window,
-                                 static_cast<int>(std::lround(settings.min_width * state->coords_per_logical)),
-                                 static_cast<int>(std::lround(settings.min_height * state->coords_per_logical)));
+        SDL_SetWindowMinimumSize(
+            state->window,
+            static_cast<int>(std::lround(settings.min_width * state->coords_per_logical)),
+            static_cast<int>(std::lround(settings.min_height * state->coords_per_logical)));
     }
+    state->applied_title = settings.title;
+    state->applied_min_width = settings.min_width;
+    state->applied_min_height = settings.min_height;
     settings.focused = (SDL_GetWindowFlags(state->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     SDL_StartTextInput();
 
@@ -198,6 +227,8 @@ void WindowPlugin::build(App& app) {
     world.init_resource<UpdateSettings>();
 
     app.add_systems(Input, system("pump_events", [](World& w) { pump_events(w); }));
+    app.add_systems(Last,
+                    system("push_window_settings", [](World& w) { push_window_settings(w); }));
     app.add_systems(PreRender, system("clear_frame", clear_frame));
     app.add_systems(PostRender, system("present_frame", present_frame));
     app.set_runner(run_sdl_loop);

@@ -6,8 +6,9 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -42,7 +43,14 @@ struct SdlState {
     // SDL window coordinates per logical pixel (differs from 1 only with an override).
     double coords_per_logical = 1.0;
     vg::MonotonicClock clock = vg::system_monotonic_clock();
+    // What was last given to SDL, so that changes made to Window reach the window.
+    std::string applied_title;
+    float applied_min_width = 0;
+    float applied_min_height = 0;
 };
+
+// Gives SDL the Window component's title and minimum size when they changed.
+void push_window_settings(World& world);
 
 // The resource that owns SDL. Inserted before any other platform resource, so it is
 // destroyed after all of them.
@@ -65,6 +73,14 @@ void pump_events(World& world);
 // sdl.pending. frame_start/frame_end on sdl.clock.
 WakeReason wait_for_next_frame(SdlState& sdl, const UpdateMode& mode, bool redraw_requested,
                                double frame_start, double frame_end);
+
+// What the loop does after a frame: the mode for the window's focus, and whether a
+// RequestRedraw was written during the frame.
+struct PacingDecision {
+    UpdateMode mode;
+    bool redraw_requested = false;
+};
+[[nodiscard]] PacingDecision pacing_decision(const World& world, Entity window);
 
 // The loop App::run hands control to.
 int run_sdl_loop(App& app);

@@ -17,8 +17,9 @@ std::optional<Touch> Touches::get(uint64_t id) const {
 
 void Touches::start(uint64_t id, Vec2 pos) {
     const Touch t{id, pos, pos, pos};
-    active_.erase(std::remove_if(active_.begin(), active_.end(), [id](const Touch& a) { return a.id == id; }),
-                  active_.end());
+    active_.erase(
+        std::remove_if(active_.begin(), active_.end(), [id](const Touch& a) { return a.id == id; }),
+        active_.end());
     active_.push_back(t);
     just_pressed_.push_back(t);
 }
@@ -32,7 +33,8 @@ void Touches::move(uint64_t id, Vec2 pos) {
 }
 
 void Touches::end(uint64_t id, Vec2 pos) {
-    auto it = std::find_if(active_.begin(), active_.end(), [id](const Touch& t) { return t.id == id; });
+    auto it =
+        std::find_if(active_.begin(), active_.end(), [id](const Touch& t) { return t.id == id; });
     if (it == active_.end()) return;
     Touch t = *it;
     t.previous_position = t.position;
@@ -42,7 +44,8 @@ void Touches::end(uint64_t id, Vec2 pos) {
 }
 
 void Touches::cancel(uint64_t id) {
-    auto it = std::find_if(active_.begin(), active_.end(), [id](const Touch& t) { return t.id == id; });
+    auto it =
+        std::find_if(active_.begin(), active_.end(), [id](const Touch& t) { return t.id == id; });
     if (it == active_.end()) return;
     just_cancelled_.push_back(*it);
     active_.erase(it);

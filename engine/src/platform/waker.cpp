@@ -14,6 +14,8 @@ bool EventLoopWaker::wake() const {
     return SDL_PushEvent(&ev) == 1;
 }
 
-uint64_t EventLoopWaker::wake_count() const { return shared_ ? shared_->wakes.load() : 0; }
+uint64_t EventLoopWaker::wake_count() const {
+    return shared_ ? shared_->wakes.load() : 0;
+}
 
 }  // namespace engine

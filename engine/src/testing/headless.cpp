@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "../platform/sdl_platform.hpp"
 #include "engine/app/time.hpp"
 #include "engine/platform/render_target.hpp"
-#include "../platform/sdl_platform.hpp"
 
 namespace engine::testing {
 namespace {
@@ -26,17 +26,25 @@ void push(SDL_Event ev) {
 
 uint8_t sdl_button(MouseButton b) {
     switch (b) {
-        case MouseButton::Left: return SDL_BUTTON_LEFT;
-        case MouseButton::Right: return SDL_BUTTON_RIGHT;
-        case MouseButton::Middle: return SDL_BUTTON_MIDDLE;
-        case MouseButton::Back: return SDL_BUTTON_X1;
-        case MouseButton::Forward: return SDL_BUTTON_X2;
-        case MouseButton::Other: return 6;
+        case MouseButton::Left:
+            return SDL_BUTTON_LEFT;
+        case MouseButton::Right:
+            return SDL_BUTTON_RIGHT;
+        case MouseButton::Middle:
+            return SDL_BUTTON_MIDDLE;
+        case MouseButton::Back:
+            return SDL_BUTTON_X1;
+        case MouseButton::Forward:
+            return SDL_BUTTON_X2;
+        case MouseButton::Other:
+            return 6;
     }
     return SDL_BUTTON_LEFT;
 }
 
-SdlState& sdl_of(World& w) { return *w.get_resource_ptr<SdlPlatform>()->state; }
+SdlState& sdl_of(World& w) {
+    return *w.get_resource_ptr<SdlPlatform>()->state;
+}
 
 }  // namespace
 
@@ -47,9 +55,13 @@ HeadlessApp::HeadlessApp(HeadlessOptions options)
     app_->add_plugin(DefaultPlugins{options.window, options.asset_folder, true});
 }
 
-HeadlessApp::~HeadlessApp() { app_.reset(); }
+HeadlessApp::~HeadlessApp() {
+    app_.reset();
+}
 
-Entity HeadlessApp::window() const { return sdl_of(app_->world()).window_entity; }
+Entity HeadlessApp::window() const {
+    return sdl_of(app_->world()).window_entity;
+}
 
 void HeadlessApp::step(double dt_secs) {
     *clock_ += dt_secs;
@@ -144,11 +156,19 @@ void HeadlessApp::mouse_button(MouseButton b, bool down, uint32_t which) {
     push(ev);
 }
 
-void HeadlessApp::mouse_down(MouseButton button) { mouse_button(button, true, 0); }
-void HeadlessApp::mouse_up(MouseButton button) { mouse_button(button, false, 0); }
-void HeadlessApp::synthetic_mouse_down_from_touch() { mouse_button(MouseButton::Left, true, SDL_TOUCH_MOUSEID); }
+void HeadlessApp::mouse_down(MouseButton button) {
+    mouse_button(button, true, 0);
+}
+void HeadlessApp::mouse_up(MouseButton button) {
+    mouse_button(button, false, 0);
+}
+void HeadlessApp::synthetic_mouse_down_from_touch() {
+    mouse_button(MouseButton::Left, true, SDL_TOUCH_MOUSEID);
+}
 
-void HeadlessApp::mouse_leave() { window_event(world(), SDL_WINDOWEVENT_LEAVE); }
+void HeadlessApp::mouse_leave() {
+    window_event(world(), SDL_WINDOWEVENT_LEAVE);
+}
 
 void HeadlessApp::wheel(float x, float y) {
     SDL_Event ev{};
@@ -162,9 +182,15 @@ void HeadlessApp::wheel(float x, float y) {
     push(ev);
 }
 
-void HeadlessApp::touch_down(uint64_t id, Vec2 p) { finger_event(world(), SDL_FINGERDOWN, 1, id, p); }
-void HeadlessApp::touch_move(uint64_t id, Vec2 p) { finger_event(world(), SDL_FINGERMOTION, 1, id, p); }
-void HeadlessApp::touch_up(uint64_t id, Vec2 p) { finger_event(world(), SDL_FINGERUP, 1, id, p); }
+void HeadlessApp::touch_down(uint64_t id, Vec2 p) {
+    finger_event(world(), SDL_FINGERDOWN, 1, id, p);
+}
+void HeadlessApp::touch_move(uint64_t id, Vec2 p) {
+    finger_event(world(), SDL_FINGERMOTION, 1, id, p);
+}
+void HeadlessApp::touch_up(uint64_t id, Vec2 p) {
+    finger_event(world(), SDL_FINGERUP, 1, id, p);
+}
 void HeadlessApp::synthetic_touch_from_mouse(Vec2 p) {
     finger_event(world(), SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, p);
 }
@@ -188,16 +214,27 @@ void HeadlessApp::occlude(bool occluded) {
 void HeadlessApp::lifecycle(AppLifecycle state) {
     SDL_Event ev{};
     switch (state) {
-        case AppLifecycle::WillSuspend: ev.type = SDL_APP_WILLENTERBACKGROUND; break;
-        case AppLifecycle::Suspended: ev.type = SDL_APP_DIDENTERBACKGROUND; break;
-        case AppLifecycle::WillResume: ev.type = SDL_APP_WILLENTERFOREGROUND; break;
-        case AppLifecycle::Running: ev.type = SDL_APP_DIDENTERFOREGROUND; break;
-        case AppLifecycle::Idle: return;
+        case AppLifecycle::WillSuspend:
+            ev.type = SDL_APP_WILLENTERBACKGROUND;
+            break;
+        case AppLifecycle::Suspended:
+            ev.type = SDL_APP_DIDENTERBACKGROUND;
+            break;
+        case AppLifecycle::WillResume:
+            ev.type = SDL_APP_WILLENTERFOREGROUND;
+            break;
+        case AppLifecycle::Running:
+            ev.type = SDL_APP_DIDENTERFOREGROUND;
+            break;
+        case AppLifecycle::Idle:
+            return;
     }
     push(ev);
 }
 
-void HeadlessApp::close() { window_event(world(), SDL_WINDOWEVENT_CLOSE); }
+void HeadlessApp::close() {
+    window_event(world(), SDL_WINDOWEVENT_CLOSE);
+}
 
 std::vector<uint8_t> HeadlessApp::read_pixels(uint32_t& width, uint32_t& height) {
     SdlState& sdl = sdl_of(world());
@@ -213,8 +250,9 @@ std::vector<uint8_t> HeadlessApp::read_pixels(uint32_t& width, uint32_t& height)
 vg::Status HeadlessApp::save_png(const std::filesystem::path& file) {
     uint32_t w = 0, h = 0;
     std::vector<uint8_t> px = read_pixels(w, h);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), static_cast<int>(w), static_cast<int>(h), 32,
-                                                        static_cast<int>(w * 4), SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(px.data(), static_cast<int>(w), static_cast<int>(h), 32,
+                                           static_cast<int>(w * 4), SDL_PIXELFORMAT_RGBA32);
     if (!s) return vg::error(SDL_GetError());
     const int rc = IMG_SavePNG(s, file.string().c_str());
     SDL_FreeSurface(s);

@@ -131,9 +131,9 @@ TEST(Commands, despawn_of_a_gone_entity_and_absent_removals) {
     const Entity gone = app.world().spawn();
     app.world().despawn(gone);
     app.add_systems(Update, system("tidy", [parent, gone](Commands c) {
-                        c.remove_resource<Seen>();        // absent: fine
+                        c.remove_resource<Seen>();            // absent: fine
                         c.entity(parent).despawn_children();  // none: fine
-                        c.entity(gone).despawn();         // gone: an error
+                        c.entity(gone).despawn();             // gone: an error
                     }));
     app.update();
     ASSERT_EQ(errors.size(), 1u);

@@ -1,9 +1,9 @@
+#include "engine/app.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/app.hpp"
 
 namespace engine {
 namespace {
@@ -62,9 +62,9 @@ TEST(Frame, schedules_run_in_frame_order_and_startup_once) {
     app.update();
     app.update();
     EXPECT_EQ(app.world().resource<Log>().lines,
-              (std::vector<std::string>{"Startup", "First", "PreUpdate", "Update", "PostUpdate", "Last",
-                                        "Render", "First", "PreUpdate", "Update", "PostUpdate", "Last",
-                                        "Render"}));
+              (std::vector<std::string>{"Startup", "First", "PreUpdate", "Update", "PostUpdate",
+                                        "Last", "Render", "First", "PreUpdate", "Update",
+                                        "PostUpdate", "Last", "Render"}));
     EXPECT_EQ(app.world().resource<FrameCount>().frames_run, 2u);
 }
 
@@ -87,18 +87,20 @@ TEST(ChangeDetection, relative_to_each_systems_last_run_with_added_and_bypass) {
     struct Seen {
         std::vector<int> changed, added;
     };
-    auto watcher = make_system_of<void>("watch", [](Query<const Marker, Changed<Marker>> changed,
-                                                    Query<const Marker, Added<Marker>> added,
-                                                    ResMut<Seen> seen) {
-        seen->changed.clear();
-        seen->added.clear();
-        for (auto m : changed) seen->changed.push_back(m->n);
-        for (auto m : added) seen->added.push_back(m->n);
-    });
+    auto watcher = make_system_of<void>(
+        "watch", [](Query<const Marker, Changed<Marker>> changed,
+                    Query<const Marker, Added<Marker>> added, ResMut<Seen> seen) {
+            seen->changed.clear();
+            seen->added.clear();
+            for (auto m : changed) seen->changed.push_back(m->n);
+            for (auto m : added) seen->added.push_back(m->n);
+        });
     auto writer = make_system_of<void>("write", [](Query<Marker> q) {
         for (auto m : q)
-            if (m.get().n == 1) m->n = 10;  // marks changed
-            else m.bypass_change_detection().n += 100;  // does not
+            if (m.get().n == 1)
+                m->n = 10;  // marks changed
+            else
+                m.bypass_change_detection().n += 100;  // does not
     });
     w.insert_resource(Seen{});
     const Entity a = w.spawn(Marker{1});
@@ -124,11 +126,11 @@ TEST(ChangeDetection, relative_to_each_systems_last_run_with_added_and_bypass) {
 TEST(ChangeDetection, a_systems_own_commands_are_seen_on_its_next_run) {
     World w;
     w.insert_resource(Counter{});
-    auto sys = make_system_of<void>("self", [](Query<const Marker, Added<Marker>> q, Commands c,
-                                               ResMut<Counter> seen) {
-        seen.bypass_change_detection().value += static_cast<int>(q.count());
-        c.spawn(Marker{});
-    });
+    auto sys = make_system_of<void>(
+        "self", [](Query<const Marker, Added<Marker>> q, Commands c, ResMut<Counter> seen) {
+            seen.bypass_change_detection().value += static_cast<int>(q.count());
+            c.spawn(Marker{});
+        });
     ASSERT_TRUE(sys->run(w).ok());
     EXPECT_EQ(w.resource<Counter>().value, 0);
     ASSERT_TRUE(sys->run(w).ok());
@@ -171,8 +173,8 @@ TEST(Errors, handler_gets_counts_and_kinds_and_a_missing_resource_skips_without_
     app.add_systems(Update, system("bad_command", [](Commands c) {
                         c.entity(Entity{12345, 0}).insert(Marker{});
                     }));
-    app.add_systems(Update, system("gated", [](ResMut<Counter>) {})
-                                .run_if(condition("needs_log", [](Res<Marker>) { return true; })));
+    app.add_systems(Update, system("gated", [](ResMut<Counter>) {
+                            }).run_if(condition("needs_log", [](Res<Marker>) { return true; })));
     app.update();
     ASSERT_EQ(errors.list.size(), 4u);
     EXPECT_EQ(errors.list[0].kind, ErrorKind::System);
@@ -198,17 +200,19 @@ TEST(States, exit_then_despawn_then_enter_and_two_requests_give_one_transition) 
     prepare(app, errors);
     app.add_message<StateTransitionEvent<Screen>>();
     app.init_state(Screen::Menu);
-    app.add_systems(OnEnter(Screen::Menu), system("enter_menu", [](Commands c, ResMut<Log> log) {
-                        log->lines.push_back("enter Menu");
-                        c.spawn(InMenu{}, DespawnOnExit<Screen>{Screen::Menu})
-                            .with_child(Marker{1});
-                    }));
-    app.add_systems(OnExit(Screen::Menu), system("exit_menu", [](Query<const InMenu> q, ResMut<Log> log,
-                                                                 Res<State<Screen>> s) {
-                        log->lines.push_back(fmt::format("exit Menu ({} alive, state {})", q.count(),
-                                                         static_cast<int>(s->current)));
-                    }));
-    app.add_systems(OnEnter(Screen::Over), system("enter_over", [](Query<const Marker> q, ResMut<Log> log) {
+    app.add_systems(
+        OnEnter(Screen::Menu), system("enter_menu", [](Commands c, ResMut<Log> log) {
+            log->lines.push_back("enter Menu");
+            c.spawn(InMenu{}, DespawnOnExit<Screen>{Screen::Menu}).with_child(Marker{1});
+        }));
+    app.add_systems(
+        OnExit(Screen::Menu),
+        system("exit_menu", [](Query<const InMenu> q, ResMut<Log> log, Res<State<Screen>> s) {
+            log->lines.push_back(fmt::format("exit Menu ({} alive, state {})", q.count(),
+                                             static_cast<int>(s->current)));
+        }));
+    app.add_systems(OnEnter(Screen::Over),
+                    system("enter_over", [](Query<const Marker> q, ResMut<Log> log) {
                         log->lines.push_back(fmt::format("enter Over ({} markers)", q.count()));
                     }));
     app.add_systems(OnEnter(Screen::Game), system("enter_game", [](ResMut<Log> log) {
@@ -217,9 +221,9 @@ TEST(States, exit_then_despawn_then_enter_and_two_requests_give_one_transition) 
     app.add_systems(Update, system("transitions", [](MessageReader<StateTransitionEvent<Screen>> r,
                                                      ResMut<Log> log) {
                         for (const auto* ev : r.read())
-                            log->lines.push_back(fmt::format("event {}->{}",
-                                                             ev->exited ? static_cast<int>(*ev->exited) : -1,
-                                                             static_cast<int>(*ev->entered)));
+                            log->lines.push_back(fmt::format(
+                                "event {}->{}", ev->exited ? static_cast<int>(*ev->exited) : -1,
+                                static_cast<int>(*ev->entered)));
                     }));
     app.update();
     auto& next = app.world().resource_mut<NextState<Screen>>();
@@ -235,7 +239,9 @@ TEST(States, exit_then_despawn_then_enter_and_two_requests_give_one_transition) 
 }
 
 struct TwiceTestPlugin {
-    void build(App& app) { app.init_resource<Counter>().world().resource_mut<Counter>().value += 1; }
+    void build(App& app) {
+        app.init_resource<Counter>().world().resource_mut<Counter>().value += 1;
+    }
 };
 
 TEST(Plugins, build_runs_at_once) {

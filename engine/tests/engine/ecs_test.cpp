@@ -1,9 +1,9 @@
+#include "engine/ecs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/ecs.hpp"
 
 namespace engine {
 namespace {
@@ -203,6 +203,72 @@ TEST(Observers, commands_apply_right_after_and_failures_are_reported) {
     w.despawn(target);
     w.trigger(Ping{}, target);
     EXPECT_EQ(w.query<const Score>().count(), 1u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Commands, children_spawn_in_order_with_ids_reserved_at_once) {
+    World w;
+    CommandQueue q;
+    Commands c(w, q);
+    Entity a, b;
+    const Entity root = c.spawn(Tag{}).with_children([&](ChildSpawner& s) {
+        a = s.spawn(Pos{1});
+        b = s.spawn(Pos{2});
+    });
+    const Entity late = c.spawn(Pos{3});
+    c.entity(root).add_child(late).with_child(Pos{4});
+    EXPECT_TRUE(w.contains(a));  // reserved before the commands apply
+    EXPECT_EQ(w.get<Pos>(a), nullptr);
+    w.apply_commands(q, "test");
+    const Children* kids = w.get<Children>(root);
+    ASSERT_NE(kids, nullptr);
+    ASSERT_EQ(kids->size(), 4u);
+    EXPECT_EQ((*kids)[0], a);
+    EXPECT_EQ((*kids)[1], b);
+    EXPECT_EQ((*kids)[2], late);
+    EXPECT_EQ(w.get<Pos>((*kids)[3])->x, 4);
+    EXPECT_EQ(w.get<Parent>(b)->entity, root);
+}
+
+TEST(Commands, despawn_takes_descendants_and_their_observers) {
+    World w;
+    CommandQueue q;
+    Commands c(w, q);
+    int hits = 0;
+    const Entity root = c.spawn();
+    Entity child;
+    c.entity(root).with_children(
+        [&](ChildSpawner& s) { child = s.spawn(Pos{}).observe([&hits](On<Ping>&) { ++hits; }); });
+    w.apply_commands(q, "test");
+    w.trigger(Ping{}, child);
+    EXPECT_EQ(hits, 1);
+    c.entity(root).despawn();
+    w.apply_commands(q, "test");
+    EXPECT_FALSE(w.contains(child));
+    EXPECT_EQ(w.entity_count(), 0u);
+    const Entity reused = w.spawn();  // may reuse the index; the old observer is gone
+    w.trigger(Ping{}, reused);
+    EXPECT_EQ(hits, 1);
+}
+
+TEST(Systems, a_failed_single_stops_the_system_with_its_text) {
+    World w;
+    auto sys = make_system_of<void>("needs_one", [](Single<const Score> s, Commands c) {
+        c.spawn(Tag{});
+        (void)s;
+    });
+    auto r = sys->run(w);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "No matching entities");
+    EXPECT_EQ(w.query<const Tag>().count(), 0u);
+    w.spawn(Score{4});
+    EXPECT_TRUE(sys->run(w).ok());
+    EXPECT_EQ(w.query<const Tag>().count(), 1u);
 }
 
 }  // namespace

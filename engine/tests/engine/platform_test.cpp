@@ -63,15 +63,23 @@ TEST(Keys, scancodes_map_to_w3c_names) {
         int scancode;
         const char* name;
     };
-    const Case cases[] = {{SDL_SCANCODE_A, "KeyA"},          {SDL_SCANCODE_1, "Digit1"},
-                          {SDL_SCANCODE_0, "Digit0"},        {SDL_SCANCODE_KP_1, "Numpad1"},
-                          {SDL_SCANCODE_KP_ENTER, "NumpadEnter"}, {SDL_SCANCODE_RETURN, "Enter"},
-                          {SDL_SCANCODE_SPACE, "Space"},     {SDL_SCANCODE_LSHIFT, "ShiftLeft"},
-                          {SDL_SCANCODE_LGUI, "SuperLeft"},  {SDL_SCANCODE_LEFT, "ArrowLeft"},
-                          {SDL_SCANCODE_SLASH, "Slash"},     {SDL_SCANCODE_BACKSPACE, "Backspace"},
-                          {SDL_SCANCODE_DELETE, "Delete"},   {SDL_SCANCODE_F12, "F12"},
+    const Case cases[] = {{SDL_SCANCODE_A, "KeyA"},
+                          {SDL_SCANCODE_1, "Digit1"},
+                          {SDL_SCANCODE_0, "Digit0"},
+                          {SDL_SCANCODE_KP_1, "Numpad1"},
+                          {SDL_SCANCODE_KP_ENTER, "NumpadEnter"},
+                          {SDL_SCANCODE_RETURN, "Enter"},
+                          {SDL_SCANCODE_SPACE, "Space"},
+                          {SDL_SCANCODE_LSHIFT, "ShiftLeft"},
+                          {SDL_SCANCODE_LGUI, "SuperLeft"},
+                          {SDL_SCANCODE_LEFT, "ArrowLeft"},
+                          {SDL_SCANCODE_SLASH, "Slash"},
+                          {SDL_SCANCODE_BACKSPACE, "Backspace"},
+                          {SDL_SCANCODE_DELETE, "Delete"},
+                          {SDL_SCANCODE_F12, "F12"},
                           {SDL_SCANCODE_UNKNOWN, "Unidentified"}};
-    for (const Case& c : cases) EXPECT_EQ(key_code_name(key_code_from_scancode(c.scancode)), c.name) << c.scancode;
+    for (const Case& c : cases)
+        EXPECT_EQ(key_code_name(key_code_from_scancode(c.scancode)), c.name) << c.scancode;
 }
 
 TEST(Touch, no_mouse_doubles_and_a_tap_in_one_frame_is_both_edges) {
@@ -237,7 +245,8 @@ TEST_F(PacingTest, a_request_redraw_makes_the_next_frame_come_at_once) {
 TEST_F(PacingTest, a_waker_call_from_another_thread_wakes_the_wait) {
     const EventLoopWaker waker = h.world().resource<EventLoopWaker>();
     std::thread t([waker] { EXPECT_TRUE(waker.wake()); });
-    const WakeReason r = wait_for_next_frame(sdl(), UpdateMode::reactive(5.0), false, h.now(), h.now());
+    const WakeReason r =
+        wait_for_next_frame(sdl(), UpdateMode::reactive(5.0), false, h.now(), h.now());
     t.join();
     EXPECT_EQ(r, WakeReason::Event);
 }
@@ -251,7 +260,8 @@ TEST_F(PacingTest, ignored_kinds_do_not_wake_and_the_wait_ends_at_its_timeout) {
     EXPECT_TRUE(wakes_on(mode, EventClass::Window));
     EXPECT_FALSE(wakes_on(UpdateMode::reactive(1), EventClass::Other));
     // A wait already past its deadline returns without waiting.
-    EXPECT_EQ(wait_for_next_frame(sdl(), mode, false, h.now() - 10, h.now() - 6), WakeReason::Timeout);
+    EXPECT_EQ(wait_for_next_frame(sdl(), mode, false, h.now() - 10, h.now() - 6),
+              WakeReason::Timeout);
     EXPECT_EQ(UpdateSettings{}, UpdateSettings{});
     EXPECT_NE(UpdateMode::reactive(5.0), UpdateMode::reactive(4.0));
 }

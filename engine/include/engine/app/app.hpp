@@ -50,7 +50,8 @@ public:
     template <typename P>
     App& add_plugin(P plugin) {
         VG_ASSERT(!running_, "plugin {} added after the app started running", type_name<P>());
-        if (!plugins_.insert(type_id<P>()).second) VG_PANIC("plugin {} was added twice", type_name<P>());
+        if (!plugins_.insert(type_id<P>()).second)
+            VG_PANIC("plugin {} was added twice", type_name<P>());
         plugin.build(*this);
         return *this;
     }

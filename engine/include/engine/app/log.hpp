@@ -6,14 +6,14 @@
 // The logger is process-wide: log lines come from every thread.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace engine {
 
@@ -63,7 +63,8 @@ private:
 namespace log {
 template <typename... Args>
 void at(LogLevel level, std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
-    if (log_enabled(level, target)) write_log(level, target, fmt::format(f, std::forward<Args>(args)...));
+    if (log_enabled(level, target))
+        write_log(level, target, fmt::format(f, std::forward<Args>(args)...));
 }
 template <typename... Args>
 void error(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {

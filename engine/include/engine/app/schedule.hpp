@@ -63,12 +63,13 @@ template <typename S>
 class Condition {
 public:
     template <typename F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, Condition> &&
-                 !std::is_convertible_v<F, std::shared_ptr<ConditionSystem>>)
-    Condition(F&& fn)  // NOLINT: conditions convert from callables
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Condition> &&
+             !std::is_convertible_v<F, std::shared_ptr<ConditionSystem>>)
+        Condition(F&& fn)  // NOLINT: conditions convert from callables
         : system_(make_system_of<bool>(std::string(type_name<F>()), std::forward<F>(fn))) {}
     template <typename F>
-    Condition(std::string name, F&& fn) : system_(make_system_of<bool>(std::move(name), std::forward<F>(fn))) {}
+    Condition(std::string name, F&& fn)
+        : system_(make_system_of<bool>(std::move(name), std::forward<F>(fn))) {}
     explicit Condition(std::shared_ptr<ConditionSystem> system) : system_(std::move(system)) {}
 
     [[nodiscard]] const std::shared_ptr<ConditionSystem>& system() const { return system_; }
@@ -99,9 +100,9 @@ class Group {
 public:
     explicit Group(std::unique_ptr<System> system) { items_.emplace_back(std::move(system)); }
     template <typename F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, Group> &&
-                 !std::is_same_v<std::remove_cvref_t<F>, std::unique_ptr<System>>)
-    Group(F&& fn)  // NOLINT: a bare callable is a one-system group named after its type
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Group> &&
+             !std::is_same_v<std::remove_cvref_t<F>, std::unique_ptr<System>>)
+        Group(F&& fn)  // NOLINT: a bare callable is a one-system group named after its type
         : Group(make_system_of<void>(std::string(type_name<F>()), std::forward<F>(fn))) {}
     Group(Group&&) = default;
     Group& operator=(Group&&) = default;
@@ -181,7 +182,8 @@ private:
         std::vector<std::string> before;
     };
     std::vector<size_t> flatten(Group& g, const std::vector<std::shared_ptr<GroupCondition>>& conds,
-                                const std::vector<std::string>& after, const std::vector<std::string>& before);
+                                const std::vector<std::string>& after,
+                                const std::vector<std::string>& before);
     void sort();
     bool conditions_hold(World& world, Entry& e);
 

@@ -44,7 +44,8 @@ struct DespawnOnExit {
 // True while State<S> holds the value (false when the state is not registered).
 template <typename S>
 [[nodiscard]] Condition in_state(S value) {
-    return Condition("in_state", [value](MaybeRes<State<S>> s) { return s && s->current == value; });
+    return Condition("in_state",
+                     [value](MaybeRes<State<S>> s) { return s && s->current == value; });
 }
 
 // True in a frame where State<S> changed (including the initial enter).

@@ -49,16 +49,17 @@ public:
 
     template <typename T>
     [[nodiscard]] Handle<T> load(const std::string& path) const {
-        return Handle<T>{start_load(
-            path, type_id<T>(), [](std::vector<uint8_t> bytes, const std::string& p) -> DecodeResult {
-                auto r = AssetLoader<T>::load(std::move(bytes), p);
-                if (!r) return vg::error(r.error());
-                auto value = std::make_shared<T>(std::move(r).value());
-                return Finish([value](World& w, uint64_t id) {
-                    if (auto* assets = w.get_resource_ptr<Assets<T>>())
-                        assets->insert(Handle<T>{id}, std::move(*value));
-                });
-            })};
+        return Handle<T>{
+            start_load(path, type_id<T>(),
+                       [](std::vector<uint8_t> bytes, const std::string& p) -> DecodeResult {
+                           auto r = AssetLoader<T>::load(std::move(bytes), p);
+                           if (!r) return vg::error(r.error());
+                           auto value = std::make_shared<T>(std::move(r).value());
+                           return Finish([value](World& w, uint64_t id) {
+                               if (auto* assets = w.get_resource_ptr<Assets<T>>())
+                                   assets->insert(Handle<T>{id}, std::move(*value));
+                           });
+                       })};
     }
 
     template <typename T>

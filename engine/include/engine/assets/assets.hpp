@@ -35,7 +35,8 @@ public:
     void insert(Handle<T> h, T value) {
         const bool existed = values_.contains(h.id);
         values_.insert_or_assign(h.id, std::move(value));
-        events_.push_back({existed ? AssetEvent<T>::Kind::Modified : AssetEvent<T>::Kind::Added, h});
+        events_.push_back(
+            {existed ? AssetEvent<T>::Kind::Modified : AssetEvent<T>::Kind::Added, h});
     }
     [[nodiscard]] const T* get(Handle<T> h) const {
         auto it = values_.find(h.id);
@@ -71,9 +72,11 @@ void register_asset(App& app) {
     if (app.world().contains_resource<Assets<T>>()) return;
     app.init_resource<Assets<T>>();
     app.add_message<AssetEvent<T>>();
-    app.add_systems(First, system("asset_events", [](ResMut<Assets<T>> assets, MessageWriter<AssetEvent<T>> out) {
-                                for (auto& ev : assets.bypass_change_detection().take_events()) out.write(ev);
-                            }).after("process_assets"));
+    app.add_systems(First, system("asset_events", [](ResMut<Assets<T>> assets,
+                                                     MessageWriter<AssetEvent<T>> out) {
+                               for (auto& ev : assets.bypass_change_detection().take_events())
+                                   out.write(ev);
+                           }).after("process_assets"));
 }
 
 }  // namespace engine

@@ -22,5 +22,7 @@ struct Handle {
 
 template <typename T>
 struct std::hash<engine::Handle<T>> {
-    size_t operator()(const engine::Handle<T>& h) const noexcept { return std::hash<uint64_t>{}(h.id); }
+    size_t operator()(const engine::Handle<T>& h) const noexcept {
+        return std::hash<uint64_t>{}(h.id);
+    }
 };

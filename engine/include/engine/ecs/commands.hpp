@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ecs/fn_traits.hpp"
 #include "engine/ecs/world.hpp"
 
 namespace engine {
@@ -79,6 +80,9 @@ public:
     // An observer on this entity (see World::observe).
     template <typename F>
     EntityCommands& observe(std::string name, F&& fn);
+    // An observer named after its event type.
+    template <typename F>
+    EntityCommands& observe(F&& fn);
     template <typename E>
     EntityCommands& trigger(E event);
     [[nodiscard]] Commands& commands() { return *commands_; }
@@ -165,10 +169,11 @@ private:
 
 template <typename... Cs>
 EntityCommands& EntityCommands::insert(Cs&&... components) {
-    commands_->push([e = entity_, ... cs = std::forward<Cs>(components)](World& w) mutable -> vg::Status {
-        if (!w.insert(e, std::move(cs)...)) return vg::error(missing_entity_text(e));
-        return vg::success();
-    });
+    commands_->push(
+        [e = entity_, ... cs = std::forward<Cs>(components)](World& w) mutable -> vg::Status {
+            if (!w.insert(e, std::move(cs)...)) return vg::error(missing_entity_text(e));
+            return vg::success();
+        });
     return *this;
 }
 
@@ -225,16 +230,26 @@ inline EntityCommands& EntityCommands::set_parent(Entity parent) {
     return *this;
 }
 
-inline EntityCommands& EntityCommands::remove_parent() { return remove<Parent>(); }
+inline EntityCommands& EntityCommands::remove_parent() {
+    return remove<Parent>();
+}
 
 template <typename F>
 EntityCommands& EntityCommands::observe(std::string name, F&& fn) {
-    commands_->push([e = entity_, n = std::move(name), f = std::forward<F>(fn)](World& w) mutable -> vg::Status {
+    commands_->push([e = entity_, n = std::move(name),
+                     f = std::forward<F>(fn)](World& w) mutable -> vg::Status {
         if (!w.contains(e)) return vg::error(missing_entity_text(e));
         w.observe(e, std::move(n), std::move(f));
         return vg::success();
     });
     return *this;
+}
+
+template <typename F>
+EntityCommands& EntityCommands::observe(F&& fn) {
+    using Args = typename detail::FnTraits<std::decay_t<F>>::Args;
+    using First = std::remove_cvref_t<std::tuple_element_t<0, Args>>;
+    return observe(std::string(type_name<First>()), std::forward<F>(fn));
 }
 
 template <typename E>

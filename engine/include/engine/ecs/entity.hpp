@@ -1,11 +1,11 @@
 // Entity ids: a 32-bit index plus a generation, so a despawned id never aliases a live one.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <functional>
 #include <limits>
-
-#include <fmt/format.h>
 
 namespace engine {
 
@@ -29,7 +29,9 @@ struct Entity {
 
 template <>
 struct std::hash<engine::Entity> {
-    size_t operator()(engine::Entity e) const noexcept { return std::hash<uint64_t>{}(e.to_bits()); }
+    size_t operator()(engine::Entity e) const noexcept {
+        return std::hash<uint64_t>{}(e.to_bits());
+    }
 };
 
 template <>

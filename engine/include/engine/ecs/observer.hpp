@@ -62,7 +62,8 @@ struct OnEventType<On<E>> {
 
 class ObserverBase {
 public:
-    ObserverBase(uint64_t id, TypeId event, Entity target) : id_(id), event_(event), target_(target) {}
+    ObserverBase(uint64_t id, TypeId event, Entity target)
+        : id_(id), event_(event), target_(target) {}
     virtual ~ObserverBase() = default;
     // Runs the observer; the event is of the observer's event type.
     virtual vg::Status run(World& world, void* event, Entity current, Entity original,
@@ -86,7 +87,8 @@ class TypedObserver final : public ObserverBase {
 public:
     TypedObserver(uint64_t id, Entity target, std::unique_ptr<SystemOf<void, On<E>&>> system)
         : ObserverBase(id, type_id<E>(), target), system_(std::move(system)) {}
-    vg::Status run(World& world, void* event, Entity current, Entity original, bool* propagate) override {
+    vg::Status run(World& world, void* event, Entity current, Entity original,
+                   bool* propagate) override {
         On<E> on(*static_cast<E*>(event), current, original, propagate);
         return system_->run(world, on);
     }
@@ -114,8 +116,9 @@ std::shared_ptr<ObserverBase> make_observer(uint64_t id, Entity target, std::str
 template <typename F>
 uint64_t World::add_observer(std::string name, F&& fn) {
     const uint64_t id = next_observer_id();
-    add_observer_entry(Entity::placeholder(),
-                       detail::make_observer(id, Entity::placeholder(), std::move(name), std::forward<F>(fn)));
+    add_observer_entry(
+        Entity::placeholder(),
+        detail::make_observer(id, Entity::placeholder(), std::move(name), std::forward<F>(fn)));
     return id;
 }
 
@@ -123,7 +126,8 @@ template <typename F>
 uint64_t World::observe(Entity target, std::string name, F&& fn) {
     VG_ASSERT(contains(target), "observe on entity {} that does not exist", target);
     const uint64_t id = next_observer_id();
-    add_observer_entry(target, detail::make_observer(id, target, std::move(name), std::forward<F>(fn)));
+    add_observer_entry(target,
+                       detail::make_observer(id, target, std::move(name), std::forward<F>(fn)));
     return id;
 }
 
@@ -133,8 +137,9 @@ void World::trigger(E event, Entity target) {
     bool propagate = detail::propagates<E>();
     auto run = [&](ObserverBase& o, Entity current) {
         if (o.is_removed()) return;
-        vg::Status s = run_guarded(ErrorKind::Observer, o.name(),
-                                   [&] { return o.run(*this, &event, current, target, &propagate); });
+        vg::Status s = run_guarded(ErrorKind::Observer, o.name(), [&] {
+            return o.run(*this, &event, current, target, &propagate);
+        });
         if (!s) report_error(ErrorKind::Observer, o.name(), s.error());
     };
     if (!target.is_placeholder()) {

@@ -212,14 +212,24 @@ public:
         if (world_) world_->end_query();
     }
     Query(Query&& o) noexcept
-        : world_(o.world_), ticks_(o.ticks_), states_(o.states_), driver_(o.driver_),
-          empty_(o.empty_), use_all_(o.use_all_), all_(std::move(o.all_)) {
+        : world_(o.world_),
+          ticks_(o.ticks_),
+          states_(o.states_),
+          driver_(o.driver_),
+          empty_(o.empty_),
+          use_all_(o.use_all_),
+          all_(std::move(o.all_)) {
         o.world_ = nullptr;
     }
     // Copies are cheap handles onto the same storage (systems take queries by value).
     Query(const Query& o)
-        : world_(o.world_), ticks_(o.ticks_), states_(o.states_), driver_(o.driver_),
-          empty_(o.empty_), use_all_(o.use_all_), all_(o.all_) {
+        : world_(o.world_),
+          ticks_(o.ticks_),
+          states_(o.states_),
+          driver_(o.driver_),
+          empty_(o.empty_),
+          use_all_(o.use_all_),
+          all_(o.all_) {
         if (world_) world_->begin_query();
     }
     Query& operator=(const Query&) = delete;
@@ -324,6 +334,11 @@ private:
 template <typename... Ts>
 Query<Ts...> World::query() {
     return Query<Ts...>(*this, current_ticks());
+}
+
+template <typename... Ts>
+auto World::single() {
+    return query<Ts...>().single();
 }
 
 }  // namespace engine

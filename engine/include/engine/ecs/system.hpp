@@ -17,34 +17,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/ecs/fn_traits.hpp"
 #include "engine/ecs/system_param.hpp"
 
 namespace engine {
 
 namespace detail {
-
-template <typename F>
-struct FnTraits : FnTraits<decltype(&std::remove_cvref_t<F>::operator())> {};
-template <typename C, typename R, typename... A>
-struct FnTraits<R (C::*)(A...) const> {
-    using Ret = R;
-    using Args = std::tuple<A...>;
-};
-template <typename C, typename R, typename... A>
-struct FnTraits<R (C::*)(A...)> {
-    using Ret = R;
-    using Args = std::tuple<A...>;
-};
-template <typename R, typename... A>
-struct FnTraits<R (*)(A...)> {
-    using Ret = R;
-    using Args = std::tuple<A...>;
-};
-template <typename R, typename... A>
-struct FnTraits<R(A...)> {
-    using Ret = R;
-    using Args = std::tuple<A...>;
-};
 
 // Drops the first N types of a tuple.
 template <size_t N, typename Tuple>
@@ -54,8 +32,7 @@ struct DropFirst<0, Tuple> {
     using type = Tuple;
 };
 template <size_t N, typename A, typename... Rest>
-    requires(N > 0)
-struct DropFirst<N, std::tuple<A, Rest...>> {
+requires(N > 0) struct DropFirst<N, std::tuple<A, Rest...>> {
     using type = typename DropFirst<N - 1, std::tuple<Rest...>>::type;
 };
 
@@ -93,7 +70,8 @@ template <typename F, typename Out, typename InTuple, typename ParamTuple>
 class FnSystem;
 
 template <typename F, typename Out, typename... In, typename... Params>
-class FnSystem<F, Out, std::tuple<In...>, std::tuple<Params...>> final : public SystemOf<Out, In...> {
+class FnSystem<F, Out, std::tuple<In...>, std::tuple<Params...>> final
+    : public SystemOf<Out, In...> {
 public:
     FnSystem(std::string name, F fn) : SystemOf<Out, In...>(std::move(name)), fn_(std::move(fn)) {}
 
@@ -119,7 +97,8 @@ public:
 
 private:
     template <typename Stored, size_t... I>
-    bool fetch_all(SystemContext& ctx, Stored& stored, std::string& failure, std::index_sequence<I...>) {
+    bool fetch_all(SystemContext& ctx, Stored& stored, std::string& failure,
+                   std::index_sequence<I...>) {
         bool ok = true;
         // Stops at the first failing parameter (left to right).
         ((ok = ok && fetch_one<I>(ctx, stored, failure)), ...);
@@ -160,9 +139,10 @@ template <typename Out, typename... In, typename F>
 [[nodiscard]] std::unique_ptr<SystemOf<Out, In...>> make_system_of(std::string name, F&& fn) {
     using Fn = std::decay_t<F>;
     using Args = typename detail::FnTraits<Fn>::Args;
-    using Params = typename detail::ParamKeys<typename detail::DropFirst<sizeof...(In), Args>::type>::type;
+    using Params =
+        typename detail::ParamKeys<typename detail::DropFirst<sizeof...(In), Args>::type>::type;
     return std::make_unique<FnSystem<Fn, Out, std::tuple<In...>, Params>>(std::move(name),
-                                                                        std::forward<F>(fn));
+                                                                          std::forward<F>(fn));
 }
 
 }  // namespace engine

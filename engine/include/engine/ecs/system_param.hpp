@@ -139,7 +139,9 @@ struct SystemParam<Commands> {
     using State = NoParamState;
     using Stored = Commands;
     static State init() { return {}; }
-    static vg::Result<Stored> fetch(State&, SystemContext& c) { return Commands(c.world, c.commands); }
+    static vg::Result<Stored> fetch(State&, SystemContext& c) {
+        return Commands(c.world, c.commands);
+    }
     static Commands& get(Stored& s) { return s; }
 };
 
@@ -196,7 +198,9 @@ struct SystemParam<Query<Ts...>> {
     using State = NoParamState;
     using Stored = Query<Ts...>;
     static State init() { return {}; }
-    static vg::Result<Stored> fetch(State&, SystemContext& c) { return Query<Ts...>(c.world, c.ticks); }
+    static vg::Result<Stored> fetch(State&, SystemContext& c) {
+        return Query<Ts...>(c.world, c.ticks);
+    }
     static Stored& get(Stored& s) { return s; }
 };
 
@@ -251,7 +255,7 @@ struct SystemParam<MessageWriter<T>> {
 
 // The parameter key of a declared argument type: World& stays, others decay.
 template <typename A>
-using param_key_t =
-    std::conditional_t<std::is_same_v<std::remove_cvref_t<A>, World>, World&, std::remove_cvref_t<A>>;
+using param_key_t = std::conditional_t<std::is_same_v<std::remove_cvref_t<A>, World>, World&,
+                                       std::remove_cvref_t<A>>;
 
 }  // namespace engine

@@ -52,7 +52,8 @@ template <typename T>
 class Mut {
 public:
     Mut() = default;
-    Mut(T* value, ComponentTicks* ticks, SystemTicks sys) : value_(value), ticks_(ticks), sys_(sys) {}
+    Mut(T* value, ComponentTicks* ticks, SystemTicks sys)
+        : value_(value), ticks_(ticks), sys_(sys) {}
 
     explicit operator bool() const { return value_ != nullptr; }
     T* operator->() {

@@ -183,6 +183,10 @@ public:
     // ---- queries (defined in query.hpp) ----
     template <typename... Ts>
     [[nodiscard]] Query<Ts...> query();
+    // The one entity matching the terms ("No matching entities" / "Multiple matching
+    // entities" otherwise).
+    template <typename... Ts>
+    [[nodiscard]] auto single();
 
     // ---- messages (defined in message.hpp) ----
     // Registers a message type once; its buffers turn over with update_messages().
@@ -304,7 +308,8 @@ private:
         if constexpr (std::is_same_v<C, Parent>) {
             attach_to_parent(e, component.entity);
         } else {
-            storage<C>().insert(e, metas_[e.index].seq, C(std::forward<T>(component)), ticks_.this_run);
+            storage<C>().insert(e, metas_[e.index].seq, C(std::forward<T>(component)),
+                                ticks_.this_run);
         }
     }
     void attach_to_parent(Entity child, Entity parent);
@@ -340,5 +345,5 @@ private:
 
 }  // namespace engine
 
-#include "engine/ecs/query.hpp"
 #include "engine/ecs/message.hpp"
+#include "engine/ecs/query.hpp"

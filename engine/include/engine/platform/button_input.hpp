@@ -48,7 +48,9 @@ public:
     [[nodiscard]] const std::vector<T>& get_just_released() const { return just_released_; }
 
 private:
-    static bool has(const std::vector<T>& v, T b) { return std::find(v.begin(), v.end(), b) != v.end(); }
+    static bool has(const std::vector<T>& v, T b) {
+        return std::find(v.begin(), v.end(), b) != v.end();
+    }
     static void add(std::vector<T>& v, T b) {
         if (!has(v, b)) v.push_back(b);
     }

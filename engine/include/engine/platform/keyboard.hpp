@@ -11,6 +11,7 @@
 
 namespace engine {
 
+// clang-format off
 #define ENGINE_KEY_CODES(X)                                                                       \
     X(Unidentified) X(Backquote) X(Backslash) X(BracketLeft) X(BracketRight) X(Comma)             \
     X(Digit0) X(Digit1) X(Digit2) X(Digit3) X(Digit4) X(Digit5) X(Digit6) X(Digit7) X(Digit8)     \
@@ -35,6 +36,7 @@ namespace engine {
     X(Open) X(Paste) X(Props) X(Select) X(Undo) X(F1) X(F2) X(F3) X(F4) X(F5) X(F6) X(F7) X(F8)   \
     X(F9) X(F10) X(F11) X(F12) X(F13) X(F14) X(F15) X(F16) X(F17) X(F18) X(F19) X(F20) X(F21)     \
     X(F22) X(F23) X(F24)
+// clang-format on
 
 enum class KeyCode : uint16_t {
 #define ENGINE_KEY_ENUM(name) name,

@@ -33,8 +33,12 @@ public:
     [[nodiscard]] const std::vector<Touch>& just_cancelled() const { return just_cancelled_; }
     [[nodiscard]] std::optional<Touch> get(uint64_t id) const;
     [[nodiscard]] bool any_just_pressed() const { return !just_pressed_.empty(); }
-    [[nodiscard]] bool just_pressed(uint64_t id) const { return find(just_pressed_, id) != nullptr; }
-    [[nodiscard]] bool just_released(uint64_t id) const { return find(just_released_, id) != nullptr; }
+    [[nodiscard]] bool just_pressed(uint64_t id) const {
+        return find(just_pressed_, id) != nullptr;
+    }
+    [[nodiscard]] bool just_released(uint64_t id) const {
+        return find(just_released_, id) != nullptr;
+    }
 
 private:
     static const Touch* find(const std::vector<Touch>& v, uint64_t id);

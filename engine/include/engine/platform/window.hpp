@@ -19,9 +19,15 @@ struct WindowResolution {
     double base_scale_factor = 1.0;  // what the platform reports
     std::optional<double> scale_factor_override;
 
-    [[nodiscard]] double scale_factor() const { return scale_factor_override.value_or(base_scale_factor); }
-    [[nodiscard]] float width() const { return static_cast<float>(physical_width / scale_factor()); }
-    [[nodiscard]] float height() const { return static_cast<float>(physical_height / scale_factor()); }
+    [[nodiscard]] double scale_factor() const {
+        return scale_factor_override.value_or(base_scale_factor);
+    }
+    [[nodiscard]] float width() const {
+        return static_cast<float>(physical_width / scale_factor());
+    }
+    [[nodiscard]] float height() const {
+        return static_cast<float>(physical_height / scale_factor());
+    }
     friend bool operator==(const WindowResolution&, const WindowResolution&) = default;
 };
 
