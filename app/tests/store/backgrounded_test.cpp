@@ -2,25 +2,26 @@
 
 #include <gtest/gtest.h>
 
+using engine::AppLifecycle;
+using engine::WindowFocused;
 using vorrel_games::keep::app_backgrounded;
 
 namespace {
 
-enum class Life { WillSuspend, Suspended, WillResume, Resumed };
-struct Focus {
-    bool focused;
-};
-
+// The two message streams and one caller's read positions in them.
 struct Streams {
-    engine::Messages<Life> life;
-    engine::Messages<Focus> focus;
-    engine::MessageCursor<Life> life_cursor;
-    engine::MessageCursor<Focus> focus_cursor;
+    engine::Messages<AppLifecycle> life;
+    engine::Messages<WindowFocused> focus;
+    engine::MessageCursor<AppLifecycle> life_cursor;
+    engine::MessageCursor<WindowFocused> focus_cursor;
+
     bool ask() {
-        return app_backgrounded(
-            life, life_cursor, focus, focus_cursor,
-            [](Life l) { return l == Life::WillSuspend || l == Life::Suspended; },
-            [](const Focus& f) { return !f.focused; });
+        engine::MessageReader<AppLifecycle> l(life_cursor, life);
+        engine::MessageReader<WindowFocused> f(focus_cursor, focus);
+        return app_backgrounded(l, f);
+    }
+    void focus_to(bool focused) {
+        focus.write(WindowFocused{engine::Entity::placeholder(), focused});
     }
 };
 
@@ -29,33 +30,38 @@ struct Streams {
 TEST(AppBackgrounded, finds_a_suspend_or_a_lost_focus_among_new_messages) {
     Streams s;
     EXPECT_FALSE(s.ask());
-    s.life.write(Life::Resumed);
-    s.focus.write(Focus{true});
+    s.life.write(AppLifecycle::Running);
+    s.life.write(AppLifecycle::WillResume);
+    s.focus_to(true);
     EXPECT_FALSE(s.ask());
-    s.life.write(Life::WillSuspend);
+    s.life.write(AppLifecycle::WillSuspend);
     EXPECT_TRUE(s.ask());
     EXPECT_FALSE(s.ask());  // already read
-    s.focus.write(Focus{false});
+    s.focus_to(false);
+    EXPECT_TRUE(s.ask());
+    s.life.write(AppLifecycle::Suspended);
     EXPECT_TRUE(s.ask());
 }
 
 TEST(AppBackgrounded, each_search_stops_at_its_first_match_and_goes_on_next_time) {
     Streams s;
-    s.life.write(Life::Suspended);
-    s.life.write(Life::WillSuspend);
-    s.focus.write(Focus{false});
+    s.life.write(AppLifecycle::Suspended);
+    s.life.write(AppLifecycle::WillSuspend);
+    s.focus_to(false);
+    s.focus_to(false);
     EXPECT_TRUE(s.ask());
-    EXPECT_TRUE(s.ask());  // the second suspend, left for this call
+    EXPECT_TRUE(s.ask());  // the second of each, left for this call
     EXPECT_FALSE(s.ask());
 }
 
 TEST(AppBackgrounded, callers_keep_their_own_read_positions) {
     Streams a;
-    a.focus.write(Focus{false});
-    engine::MessageCursor<Life> other_life;
-    engine::MessageCursor<Focus> other_focus;
+    a.focus_to(false);
     EXPECT_TRUE(a.ask());
-    EXPECT_TRUE(app_backgrounded(
-        a.life, other_life, a.focus, other_focus, [](Life) { return true; },
-        [](const Focus& f) { return !f.focused; }));
+    engine::MessageCursor<AppLifecycle> other_life;
+    engine::MessageCursor<WindowFocused> other_focus;
+    engine::MessageReader<AppLifecycle> l(other_life, a.life);
+    engine::MessageReader<WindowFocused> f(other_focus, a.focus);
+    EXPECT_TRUE(app_backgrounded(l, f));
+    EXPECT_FALSE(a.ask());
 }
