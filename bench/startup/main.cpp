@@ -83,9 +83,15 @@ int main(int argc, char** argv) {
         if (pipe(fds) != 0) return 1;
         const std::string fd_text = std::to_string(fds[1]);
         char* child_argv[] = {argv[0], const_cast<char*>("--child"), const_cast<char*>(fd_text.c_str()), nullptr};
+        // The child's log lines would drown the figures.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         pid_t pid = 0;
         const auto start = Clock::now();
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, child_argv, environ) != 0) return 1;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, child_argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return 1;
         close(fds[1]);
         char byte = 0;
         const bool drew = read(fds[0], &byte, 1) == 1;
