@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/asset_server.hpp"
 #include "engine/platform/render_target.hpp"
 #include "engine/render/mesh2d.hpp"
 #include "engine/testing/headless.hpp"
@@ -217,4 +218,110 @@ TEST(ShellEndToEnd, a_wide_window_gets_its_columns_on_the_next_frame) {
     shell.step();
     for (auto grid : shell.world().query<const PickerGrid>()) EXPECT_EQ(grid->columns, 3);
     (void)before;
+}
+
+TEST(ShellEndToEnd, a_hidpi_window_counts_logical_pixels_for_the_columns) {
+    setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+    engine::testing::HeadlessOptions options;
+    options.window = primary_window({850, 900});
+    options.window.resolution.scale_factor_override = 2.0;
+    engine::testing::HeadlessApp h(options);
+    add_shell(h.app());
+    h.steps(2);
+    for (auto window : h.world().query<const engine::Window>()) {
+        EXPECT_EQ(window->resolution.physical_width, 1700u);
+        EXPECT_FLOAT_EQ(window->width(), 850.0f);
+    }
+    for (auto grid : h.world().query<const PickerGrid>()) EXPECT_EQ(grid->columns, 3);
+}
+
+namespace {
+
+struct Activations {
+    int count = 0;
+};
+
+// A panel over the not-yet screen with one AutoFocus button, hidden at first.
+engine::Entity spawn_panel(Shell& shell) {
+    engine::Entity button;
+    shell.harness->app().insert_resource(Activations{});
+    auto& w = shell.world();
+    engine::Node style;
+    style.width = engine::Val::px(120);
+    style.height = engine::Val::px(40);
+    button = w.spawn(style, engine::Visibility::Hidden, engine::Button{}, Focusable{}, AutoFocus{});
+    w.observe(button, "count_activations",
+              [](engine::On<KeyActivate>&, engine::ResMut<Activations> a) { a->count += 1; });
+    return button;
+}
+
+}  // namespace
+
+TEST(ShellEndToEnd, an_auto_focus_button_takes_the_focus_when_shown_and_waits_before_enter) {
+    Shell shell;
+    shell.step(3);
+    shell.click(*shell.tile_of(2));
+    ASSERT_EQ(shell.screen(), Screen::Game);
+    const engine::Entity button = spawn_panel(shell);
+    shell.step(2);
+    EXPECT_NE(shell.focus().entity, button);
+
+    const uint64_t before = shell.redraws();
+    *shell.world().get_mut<engine::Visibility>(button) = engine::Visibility::Visible;
+    shell.step();  // the new visibility is worked out after this frame's update...
+    EXPECT_GT(shell.redraws(), before);  // ...so the frame asks for the next one
+    shell.step();
+    ASSERT_EQ(shell.focus().entity, button);
+    EXPECT_TRUE(shell.focus().shown);
+    EXPECT_TRUE(shell.world().resource<FromPanel>().value);
+    EXPECT_TRUE(shell.outlined(button));
+
+    // Within 0.4 s of taking the focus Enter does nothing; Space needs a move first.
+    shell.press(KeyCode::Enter);
+    EXPECT_EQ(shell.world().resource<Activations>().count, 0);
+    shell.harness->step(0.5);
+    shell.press(KeyCode::Space);
+    EXPECT_EQ(shell.world().resource<Activations>().count, 0);
+    shell.press(KeyCode::Enter);
+    EXPECT_EQ(shell.world().resource<Activations>().count, 1);
+
+    // Hiding the panel drops the focus.
+    *shell.world().get_mut<engine::Visibility>(button) = engine::Visibility::Hidden;
+    shell.step(2);
+    EXPECT_FALSE(shell.focus().entity);
+    EXPECT_FALSE(shell.outlined(button));
+}
+
+TEST(ShellEndToEnd, off_the_picker_a_letter_hides_the_outline_and_shift_does_not) {
+    Shell shell;
+    shell.step(3);
+    shell.click(*shell.tile_of(2));
+    shell.press(KeyCode::Tab);
+    ASSERT_TRUE(shell.focus().shown);
+    shell.press(KeyCode::ShiftLeft);
+    EXPECT_TRUE(shell.focus().shown);
+    // The game would own the arrows here: the outline hides and nothing moves.
+    const auto focused = shell.focus().entity;
+    shell.press(KeyCode::ArrowDown);
+    EXPECT_FALSE(shell.focus().shown);
+    EXPECT_EQ(shell.focus().entity, focused);
+    shell.press(KeyCode::Tab);
+    EXPECT_TRUE(shell.focus().shown);
+    shell.press(KeyCode::KeyQ);
+    EXPECT_FALSE(shell.focus().shown);
+}
+
+TEST(ShellEndToEnd, a_picture_that_fails_to_load_stops_asking_for_frames) {
+    Shell shell;
+    shell.step(40);
+    auto& w = shell.world();
+    const auto& assets = w.resource<engine::AssetServer>();
+    const auto missing = assets.load<engine::Image>("posters/no-such-poster.jpg");
+    w.spawn(engine::Node{}, engine::ImageNode{missing, engine::WHITE});
+    assets.wait_idle();
+    shell.step(3);
+    EXPECT_EQ(assets.load_state(missing), engine::LoadState::Failed);
+    const uint64_t before = shell.redraws();
+    shell.step(5);
+    EXPECT_EQ(shell.redraws(), before);
 }
