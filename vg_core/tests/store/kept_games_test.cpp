@@ -280,3 +280,31 @@ TEST(KeptGames, the_looser_test_defers_small_changes) {
     store.save_if_changed();  // nothing pending
     EXPECT_EQ(slurp(file()), "sentinel");
 }
+
+TEST(KeptGames, keep_get_reads_the_file_and_leaves_damage_to_the_next_write) {
+    Log log;
+    auto [store, report] = open_kept_games_at<WordwheelForm>(file(), "wordwheel", log.hooks());
+    put(file(), frame(R"("7":)" + LEVEL4 + R"(,"guest":{"level":"x"})"));
+    EXPECT_EQ(store.keep_get(P7), level(4));
+    EXPECT_EQ(store.keep_get(GUEST), std::nullopt);  // refused silently
+    put(file(), "{damaged");
+    EXPECT_EQ(store.keep_get(P7), std::nullopt);
+    EXPECT_EQ(bad_copies(), 0);
+    EXPECT_TRUE(store.keep_write(P12, level(3)).ok());
+    EXPECT_EQ(bad_copies(), 1);
+    EXPECT_EQ(slurp(file()), frame(R"("12":)" + LEVEL3));
+    EXPECT_TRUE(log.warn.empty());
+}
+
+TEST(KeptGames, a_file_that_turns_newer_blocks_the_store_from_then_on) {
+    Log log;
+    auto [store, report] = open_kept_games_at<WordwheelForm>(file(), "wordwheel", log.hooks());
+    put(file(), R"({"version":5})");
+    EXPECT_FALSE(store.keep_write(P7, level(3)).ok());
+    EXPECT_EQ(store.blocked(), 5u);
+    put(file(), frame(""));
+    EXPECT_FALSE(store.keep_write(P7, level(3)).ok());
+    EXPECT_EQ(slurp(file()), frame(""));
+    EXPECT_EQ(store.keep_get(P7), level(3));  // from the unwritten changes
+    EXPECT_EQ(store.keep_get(GUEST), std::nullopt);
+}
