@@ -1,13 +1,22 @@
 #include "vg_core/store/load_report.hpp"
 
-#include "vg_base/utf8.hpp"
 
 namespace vg_core {
 
 std::string quoted_debug(const std::string& text) {
     std::string out = "\"";
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
+        // The C1 control characters U+0080 to U+009F, encoded as C2 80 to C2 9F.
+        if (u == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                out += fmt::format("\\u{{{:x}}}", next);
+                ++i;
+                continue;
+            }
+        }
         switch (c) {
             case '\\':
                 out += "\\\\";

@@ -239,4 +239,5 @@ TEST(LoadReport, log_form) {
     EXPECT_EQ(fmt::format("{}", LoadReport{true, 3, 2, std::string("C:\\a \"b\"\n\x01")}),
               "LoadReport { backed_up: true, skipped: 3, newer: Some(2), error: "
               "Some(\"C:\\\\a \\\"b\\\"\\n\\u{1}\") }");
+    EXPECT_EQ(quoted_debug("\x7f\xC2\x85 caf\xC3\xA9\t"), "\"\\u{7f}\\u{85} caf\xC3\xA9\\t\"");
 }
