@@ -1,8 +1,9 @@
 // Queues 1,000 scores while the sync thread sends them to a local family test server
 // over TLS, with the main thread reading the status every "frame" as the UI does.
-// Prints: scores sent per second, the longest queue_score call (one locked cycle plus
-// any wait for the lock), the median and longest cycle on a 1,000-score file, and the
-// longest wait of the main thread for the state lock.
+// Prints: scores sent per second, the longest locked queue cycle of either thread, the
+// longest queue_score call (a cycle plus any wait for the lock), the median and longest
+// cycle on a 1,000-score file, and the longest wait of the main thread for the state
+// lock.
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -147,6 +148,12 @@ int main() {
     }
     auto opened = queue::open_score_queue(root / "data" / "scores.json");
     if (!opened) return 1;
+    // Both threads run their cycles under the state lock, so one at a time.
+    double longest_run_cycle = 0;
+    opened->queue.on_cycle_time = [&longest_run_cycle](std::chrono::nanoseconds took) {
+        longest_run_cycle =
+            std::max(longest_run_cycle, std::chrono::duration<double, std::milli>(took).count());
+    };
     auto handle = sync::start_sync_thread(
         sync::prepare_sync_state(hub::Hub(base, options), store, std::move(opened->queue)), [] {});
 
@@ -176,6 +183,7 @@ int main() {
 
     const auto [median_cycle, longest_cycle] = cycle_on_full_file(root);
     fmt::print("family_scores_sent_per_second {:.1f} scores/s\n", 1000.0 / seconds);
+    fmt::print("family_longest_locked_cycle {:.3f} ms\n", longest_run_cycle);
     fmt::print("family_longest_queue_score_call {:.3f} ms\n", longest_add);
     fmt::print("family_cycle_1000_scores_median {:.3f} ms\n", median_cycle);
     fmt::print("family_cycle_1000_scores_longest {:.3f} ms\n", longest_cycle);

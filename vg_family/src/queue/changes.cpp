@@ -38,6 +38,13 @@ std::vector<PendingScore>::iterator find_id(std::vector<PendingScore>& scores,
 template <typename Apply>
 auto run_cycle(ScoreQueue& queue, Apply&& apply) {
     using R = decltype(apply(queue.scores));
+    struct Timer {
+        const ScoreQueue& queue;
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        ~Timer() {
+            if (queue.on_cycle_time) queue.on_cycle_time(std::chrono::steady_clock::now() - start);
+        }
+    } timer{queue};
     const auto lock = lock_queue_file(queue);
     auto loaded = load_queue_file(queue);
     bool refused = false;

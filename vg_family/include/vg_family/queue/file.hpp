@@ -3,8 +3,10 @@
 // read whole is copied aside before anything replaces it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -38,6 +40,8 @@ struct ScoreQueue {
     // again, and every cycle that reaches the file takes them out of it, so a removal
     // that could not be written does not bring them back.
     std::unordered_set<std::string> settled;
+    // Told how long each locked change cycle took (the benchmark watches it).
+    std::function<void(std::chrono::nanoseconds)> on_cycle_time;
 };
 
 struct OpenedQueue {
