@@ -325,3 +325,23 @@ TEST(ShellEndToEnd, a_picture_that_fails_to_load_stops_asking_for_frames) {
     shell.step(5);
     EXPECT_EQ(shell.redraws(), before);
 }
+
+TEST(ShellEndToEnd, a_touch_tap_chooses_a_tile_and_the_back_button) {
+    Shell shell;
+    shell.step(3);
+    const engine::Vec2 at = shell.centre(*shell.tile_of(3));
+    shell.harness->touch_down(7, at);
+    shell.step();
+    shell.harness->touch_up(7, at);
+    shell.step();
+    ASSERT_EQ(shell.screen(), Screen::Game);
+    EXPECT_EQ(shell.world().resource<CurrentGame>().index, 3);
+    EXPECT_TRUE(shell.text_entity("Sudoku"));
+    shell.step(2);
+    const engine::Vec2 back = shell.centre(*shell.text_entity(BACK_LABEL));
+    shell.harness->touch_down(8, back);
+    shell.step();
+    shell.harness->touch_up(8, back);
+    shell.step();
+    EXPECT_EQ(shell.screen(), Screen::Picker);
+}
