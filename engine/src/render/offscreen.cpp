@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -84,6 +85,17 @@ vg::Status save_png(const RgbaImage& image, const std::string& path) {
                                                         image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (s == nullptr) return vg::error(SDL_GetError());
     const int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) return vg::error(std::string("save ") + path + ": " + IMG_GetError());
+    return vg::success();
+}
+
+vg::Status save_jpeg(const RgbaImage& image, const std::string& path, int quality) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()),
+                                                        image.width, image.height, 32,
+                                                        image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (s == nullptr) return vg::error(SDL_GetError());
+    const int rc = IMG_SaveJPG(s, path.c_str(), std::clamp(quality, 0, 100));
     SDL_FreeSurface(s);
     if (rc != 0) return vg::error(std::string("save ") + path + ": " + IMG_GetError());
     return vg::success();

@@ -27,7 +27,7 @@ int half_segments(const CornerRadii& r, float scale) {
                   r.bottom_right.y, r.bottom_left.x, r.bottom_left.y}) *
         scale;
     if (biggest < 0.5f) return 1;
-    return std::clamp(static_cast<int>(std::ceil(std::sqrt(biggest) * 1.2f)), 2, 12);
+    return std::clamp(static_cast<int>(std::ceil(std::sqrt(biggest) * 0.8f)), 2, 10);
 }
 
 // The contour of a rounded rectangle, clockwise from the left end of the top-left arc.
@@ -52,6 +52,21 @@ Contour contour(float x, float y, float w, float h, const CornerRadii& r, int se
     c.points.reserve(n);
     c.offsets.reserve(n);
     c.side.reserve(n);
+    if (segments == 1) {
+        // Square corners: one point per side meeting there, pushed out diagonally.
+        for (const Corner& k : corners) {
+            const float a = k.start + 0.25f * PI;
+            const float ca = std::cos(a), sa = std::sin(a);
+            const float m = std::max(std::abs(ca), std::abs(sa));
+            const Vec2 p{k.cx + k.rx * ca, k.cy + k.ry * sa};
+            for (int half = 0; half < 2; ++half) {
+                c.points.push_back(p);
+                c.offsets.push_back({ca / m / scale, sa / m / scale});
+                c.side.push_back(half == 0 ? k.first_side : k.second_side);
+            }
+        }
+        return c;
+    }
     for (const Corner& k : corners) {
         const bool sharp = std::max(k.rx, k.ry) * scale < 0.5f;
         for (int half = 0; half < 2; ++half) {
@@ -128,11 +143,19 @@ struct Builder {
             ring.push_back(vertex(moved(c, i, by, centre), color));
         return ring;
     }
+    // Quads between two rings; zero-length edges (where a corner's halves meet) are
+    // skipped, since every triangle costs a software rasteriser its setup.
     void strip(const std::vector<int>& a, const std::vector<int>& b) {
         for (size_t i = 0; i < a.size(); ++i) {
             const size_t j = (i + 1) % a.size();
+            if (same_place(a[i], a[j]) && same_place(b[i], b[j])) continue;
             quad(a[i], a[j], b[j], b[i]);
         }
+    }
+    [[nodiscard]] bool same_place(int i, int j) const {
+        const Vertex& p = out.vertices[i];
+        const Vertex& q = out.vertices[j];
+        return std::abs(p.x - q.x) < 1e-3f && std::abs(p.y - q.y) < 1e-3f;
     }
 };
 
@@ -218,6 +241,12 @@ void tessellate_rect(const RectCmd& cmd, const Affine2& t, Triangles& out) {
         const Color c = cmd.border_color[outer.side[i]];
         const float width = cmd.border[outer.side[i]];
         if (!c.is_visible() || width <= 0) continue;
+        if (std::abs(outer.points[i].x - outer.points[j].x) < 1e-4f &&
+            std::abs(outer.points[i].y - outer.points[j].y) < 1e-4f &&
+            std::abs(inner.points[i].x - inner.points[j].x) < 1e-4f &&
+            std::abs(inner.points[i].y - inner.points[j].y) < 1e-4f) {
+            continue;
+        }
         const Color clear = c.with_alpha(0);
         const int a_out = b.vertex(Builder::moved(outer, i, 0.5f, co), clear);
         const int b_out = b.vertex(Builder::moved(outer, j, 0.5f, co), clear);

@@ -117,6 +117,20 @@ TEST(DrawList, clip_keeps_drawing_inside) {
     EXPECT_EQ(img.pixels[(10 * 40 + 30) * 4], 0);
 }
 
+TEST(DrawList, png_and_jpeg_round_trip) {
+    RgbaImage img{4, 2, std::vector<uint8_t>(4 * 2 * 4, 200)};
+    const std::string png = (vg::testing::test_root() / "a.png").string();
+    const std::string jpg = (vg::testing::test_root() / "a.jpg").string();
+    ASSERT_TRUE(save_png(img, png).ok());
+    ASSERT_TRUE(save_jpeg(img, jpg, 90).ok());
+    auto back = load_png(png);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(count_differing_pixels(*back, img, 0), 0u);
+    auto j = decode_image_file(jpg);
+    ASSERT_TRUE(j.ok());
+    EXPECT_EQ(j->width, 4);
+}
+
 TEST(Tessellate, radii_are_clamped_like_css) {
     const CornerRadii r = clamp_radii(all(50), 60, 200);
     EXPECT_FLOAT_EQ(r.top_left.x, 30);

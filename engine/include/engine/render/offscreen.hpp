@@ -41,6 +41,8 @@ private:
 // Reads what a renderer has drawn (any renderer, window or offscreen).
 [[nodiscard]] vg::Result<RgbaImage> read_renderer(SDL_Renderer* renderer);
 [[nodiscard]] vg::Status save_png(const RgbaImage& image, const std::string& path);
+// quality 0–100; alpha is dropped.
+[[nodiscard]] vg::Status save_jpeg(const RgbaImage& image, const std::string& path, int quality);
 [[nodiscard]] vg::Result<RgbaImage> load_png(const std::string& path);
 // Decodes a PNG or JPEG file into straight-alpha RGBA.
 [[nodiscard]] vg::Result<RgbaImage> decode_image_file(const std::string& path);
