@@ -53,6 +53,13 @@ TEST(SudokuCandidates, hidden_single_takes_the_first_unit_then_the_lowest_digit)
     ASSERT_TRUE(v);
     EXPECT_EQ(find_hidden_single(*v), (CellDigit{10, 7}));
 
+    // Cells 13 (row 1, column 4, digit 9) and 64 (row 7, column 1, digit 8): the row comes
+    // before the column and before the lower digit.
+    g = grid_from(SOLUTION);
+    g[13] = 0;
+    g[64] = 0;
+    EXPECT_EQ(find_hidden_single(*build_candidates(g)), (CellDigit{13, 9}));
+
     // With nothing placed every digit fits everywhere: no hidden single.
     EXPECT_EQ(find_hidden_single(*build_candidates(Grid{})), std::nullopt);
 }
