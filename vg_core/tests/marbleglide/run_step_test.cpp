@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -533,5 +534,140 @@ TEST(StepRun, counts_stop_at_their_largest_value_instead_of_wrapping) {
         s.run.coins = TOP;
         ASSERT_EQ(events_of<CoinTaken>(step_run(s, false)).size(), 1u);
         EXPECT_EQ(s.run.coins, TOP);
+    }
+}
+
+namespace {
+
+struct PinnedState {
+    double pos_x, pos_y, vel_x, vel_y;
+    std::optional<double> ground;
+    double speed, time, night_x, score;
+    uint32_t mult, best_mult, smooth, coins;
+    size_t collected;
+    double air;
+    bool sky_done;
+    double spin;
+    bool over;
+};
+
+void expect_run_is(const MarbleRun& r, const PinnedState& p) {
+    EXPECT_EQ(r.pos.x, p.pos_x);
+    EXPECT_EQ(r.pos.y, p.pos_y);
+    EXPECT_EQ(r.vel.x, p.vel_x);
+    EXPECT_EQ(r.vel.y, p.vel_y);
+    EXPECT_EQ(r.ground, p.ground);
+    EXPECT_EQ(r.speed, p.speed);
+    EXPECT_EQ(r.time, p.time);
+    EXPECT_EQ(r.night_x, p.night_x);
+    EXPECT_EQ(r.score, p.score);
+    EXPECT_EQ(r.mult, p.mult);
+    EXPECT_EQ(r.best_mult, p.best_mult);
+    EXPECT_EQ(r.smooth, p.smooth);
+    EXPECT_EQ(r.coins, p.coins);
+    EXPECT_EQ(r.collected.size(), p.collected);
+    EXPECT_EQ(r.air, p.air);
+    EXPECT_EQ(r.sky_done, p.sky_done);
+    EXPECT_EQ(r.spin, p.spin);
+    EXPECT_EQ(r.over, p.over);
+}
+
+}  // namespace
+
+// Every number of the run follows the rules' arithmetic exactly, in their order (the
+// project builds without fused multiply-add), so a run resumed on another build goes on
+// the same way. The pinned values were computed by a separate reading of the rules, not
+// by this code; a changed constant, sign or order of operations anywhere in the step
+// moves them.
+TEST(StepRun, a_played_run_follows_the_rules_to_the_last_bit) {
+    RunState s = new_run_state(3, 0x050505);
+    int kinds[4] = {0, 0, 0, 0};
+    int sky = 0;
+    int steps = 0;
+    while (!s.run.over) {
+        ASSERT_LT(++steps, 20000);
+        const bool press = s.run.ground ? terrain_slope_at(s.terrain, *s.run.ground) < 0
+                                        : s.run.vel.y < 0 && s.run.air > 0.5;
+        for (const RunEvent& e : step_run(s, press)) {
+            if (const auto* l = std::get_if<Landed>(&e)) kinds[static_cast<int>(l->kind)] += 1;
+            if (std::holds_alternative<SkyHigh>(e)) sky += 1;
+        }
+        if (steps == 1200) {
+            SCOPED_TRACE("after 10 s");
+            expect_run_is(
+                s.run, {0x1.8ec7d897679b2p+12, 0x1.1969c0260246ap+9, 0x1.6bb89ddb038f1p+10,
+                        0x1.9060b6abd8066p+8, std::nullopt, 0x1.97e92e1665119p+10,
+                        0x1.4000000000029p+3, 0x1.db1555555556cp+10, 0x1.ed9c686ff0705p+9, 2, 2, 1,
+                        10, 10, 0x1.5dddddddddddep-1, false, -0x1.358fb5a64c891p+8, false});
+        }
+    }
+    EXPECT_EQ(steps, 13166);
+    expect_run_is(s.run, {0x1.36d166d2f2557p+16, 0x1.15d6da774a302p+8, 0x1.d01eaaa0436ddp+6,
+                          0x1.395b7a52c7269p+6, 0x1.36db794ea65dbp+16, 0x1.18p+7,
+                          0x1.b6ddddddde70bp+6, 0x1.36d1a51eb8673p+16, 0x1.00e4a795f2014p+14, 1, 3,
+                          3, 64, 64, 0x1.b111111111101p+0, false, -0x1.d564bf9f5fac8p+11, true});
+    EXPECT_EQ(kinds[1], 3);
+    EXPECT_EQ(kinds[2], 2);
+    EXPECT_EQ(kinds[3], 18);
+    EXPECT_EQ(sky, 6);
+}
+
+namespace {
+
+// The x of a segment past from_x where the ground's slope is exactly `slope` (within
+// rounding): slope = sin(π t) × (y1 − y0) × π / (2 (x1 − x0)) on the way up of sin.
+double x_with_slope(RunState& s, double from_x, double slope) {
+    extend_terrain(s.terrain, from_x + 8000.0);
+    const auto& p = s.terrain.points;
+    for (size_t k = terrain_segment_of(s.terrain, from_x); k + 1 < p.size(); ++k) {
+        const double amplitude =
+            (p[k + 1].y - p[k].y) * std::numbers::pi / ((p[k + 1].x - p[k].x) * 2.0);
+        if (amplitude * slope > 0 && std::fabs(amplitude) > std::fabs(slope) * 1.2) {
+            const double t = std::asin(slope / amplitude) / std::numbers::pi;
+            return p[k].x + t * (p[k + 1].x - p[k].x);
+        }
+    }
+    ADD_FAILURE() << "no segment reaches slope " << slope;
+    return 0.0;
+}
+
+// A flying marble that, after this step's unpressed fall, comes down at x half a unit
+// into the ground, at speed v, `degrees` steeper than the ground there.
+void land_in_one_step(RunState& s, double x, double v, double degrees) {
+    const double f = terrain_slope_at(s.terrain, x);
+    const double k = 1.0 / std::sqrt(f * f + 1.0);
+    const double dir = std::atan(f) - degrees * std::numbers::pi / 180.0;
+    const Vec2 vel{v * std::cos(dir), v * std::sin(dir)};
+    s.run.ground.reset();
+    s.run.vel = {vel.x, vel.y + 4.125};
+    s.run.pos = {x - vel.x / 120.0,
+                 terrain_height_at(s.terrain, x) + 18.0 / k - 0.5 - vel.y / 120.0};
+    s.run.air = 1.0;
+}
+
+}  // namespace
+
+TEST(StepRun, landing_kind_changes_exactly_at_its_angles_and_slopes) {
+    struct Case {
+        double slope;
+        double degrees;
+        LandingKind kind;
+    };
+    const Case cases[] = {
+        {-0.3, 21.999, LandingKind::Smooth}, {-0.3, 22.001, LandingKind::Plain},
+        {-0.3, 37.999, LandingKind::Plain},  {-0.3, 38.001, LandingKind::Rough},
+        {-0.061, 5.0, LandingKind::Smooth},  {-0.059, 5.0, LandingKind::Plain},
+        {0.0, 37.999, LandingKind::Plain},   {0.0, 38.001, LandingKind::Rough},
+        {0.3, 11.999, LandingKind::Plain},   {0.3, 12.001, LandingKind::Rough},
+        {0.059, 20.0, LandingKind::Plain},   {0.061, 20.0, LandingKind::Rough},
+    };
+    for (const Case& c : cases) {
+        RunState s = new_run_state(11, 0);
+        // A flat stretch: the bottom of a valley.
+        const double x = c.slope == 0.0 ? s.terrain.points[4].x : x_with_slope(s, 2000.0, c.slope);
+        land_in_one_step(s, x, 600.0, c.degrees);
+        const auto landed = events_of<Landed>(step_run(s, false));
+        ASSERT_EQ(landed.size(), 1u) << c.slope << " " << c.degrees;
+        EXPECT_EQ(landed[0].kind, c.kind) << c.slope << " " << c.degrees;
     }
 }
