@@ -239,33 +239,37 @@ TEST(TerrainCoins, segments_not_grown_yet_have_no_coins) {
 }
 
 TEST(TerrainCoins, points_between_finds_exactly_the_coins_in_range) {
-    Terrain t = new_terrain(2024);
-    extend_terrain(t, 20000.0);
-    std::vector<TerrainCoin> all;
-    for (size_t k = 0; k + 1 < t.points.size(); ++k) {
-        for (const auto& c : segment_coins(t, k)) all.push_back(c);
-    }
-    ASSERT_GT(all.size(), 20u);
+    // Seeds 3, 4 and 5 each have an arc whose last coin lies two segments past its own
+    // (the gap after its top is below 380).
+    for (const uint64_t seed : {2024ull, 1ull, 2ull, 3ull, 4ull, 5ull, 6ull, 7ull}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Terrain t = new_terrain(seed);
+        extend_terrain(t, 20000.0);
+        std::vector<TerrainCoin> all;
+        for (size_t k = 0; k + 1 < t.points.size(); ++k) {
+            for (const auto& c : segment_coins(t, k)) all.push_back(c);
+        }
+        ASSERT_GT(all.size(), 20u);
 
-    const auto brute_force = [&](double x0, double x1) {
-        std::vector<TerrainCoin> out;
-        for (const auto& c : all) {
-            if (x0 <= c.x && c.x <= x1) out.push_back(c);
+        const auto brute_force = [&](double x0, double x1) {
+            std::vector<TerrainCoin> out;
+            for (const auto& c : all) {
+                if (x0 <= c.x && c.x <= x1) out.push_back(c);
+            }
+            return out;
+        };
+        for (double x = 0.0; x < 20000.0; x += 91.0) {
+            for (const double width : {0.0, 66.0, 400.0, 1500.0}) {
+                EXPECT_TRUE(
+                    same_coins(terrain_points_between(t, x, x + width), brute_force(x, x + width)))
+                    << x << " " << width;
+            }
         }
-        return out;
-    };
-    for (double x = 0.0; x < 20000.0; x += 91.0) {
-        for (const double width : {0.0, 66.0, 400.0, 1500.0}) {
-            EXPECT_TRUE(
-                same_coins(terrain_points_between(t, x, x + width), brute_force(x, x + width)))
-                << x << " " << width;
+        // Both ends are included: every coin is found from its own x.
+        for (const TerrainCoin& c : all) {
+            EXPECT_TRUE(same_coins(terrain_points_between(t, c.x, c.x), {c})) << c.id;
         }
     }
-    // Both ends are included.
-    const TerrainCoin& c = all[all.size() / 2];
-    const auto exact = terrain_points_between(t, c.x, c.x);
-    ASSERT_FALSE(exact.empty());
-    EXPECT_EQ(exact.front().id, c.id);
 }
 
 TEST(TerrainCoins, reversed_range_finds_nothing) {
