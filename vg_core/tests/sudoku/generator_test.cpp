@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "fixtures.hpp"
 #include "vg_core/sudoku/candidates.hpp"
 
@@ -44,10 +46,12 @@ class GeneratedLevels : public testing::TestWithParam<Difficulty> {};
 
 TEST_P(GeneratedLevels, puzzles_are_unique_symmetric_and_graded_as_asked) {
     const Difficulty level = GetParam();
+    std::set<size_t> easy_clues;
     for (uint64_t seed = 0; seed < SEEDS_PER_LEVEL; ++seed) {
         const SudokuPuzzle p = generate_puzzle(seed * 7919 + 1, level);
         check_puzzle(p, seed * 7919 + 1, level);
         const size_t clues = clue_count(p.givens);
+        if (level == Difficulty::Easy) easy_clues.insert(clues);
         switch (level) {
             case Difficulty::Easy:
                 EXPECT_GE(clues, 36u);
@@ -67,6 +71,10 @@ TEST_P(GeneratedLevels, puzzles_are_unique_symmetric_and_graded_as_asked) {
                 break;
         }
         if (testing::Test::HasFailure()) break;
+    }
+    // Every clue count from 36 to 40 occurs, the lowest included.
+    if (level == Difficulty::Easy) {
+        EXPECT_EQ(easy_clues, (std::set<size_t>{36, 37, 38, 39, 40}));
     }
 }
 
