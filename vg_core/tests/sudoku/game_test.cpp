@@ -281,6 +281,18 @@ TEST(SudokuGame, digit_complete_needs_all_nine_cells_right) {
     EXPECT_FALSE(digit_complete(g, 5));
 }
 
+TEST(SudokuGame, undo_puts_the_entries_back_from_the_last_to_the_first) {
+    // Moves never list a cell twice, but a restored step may; the aimed cell's own entry,
+    // listed first, is what it comes back to.
+    SudokuGame g = row_zero_game();
+    g.undo.push_back(SudokuUndo{
+        EMPTY_CELL, {{EMPTY_CELL, WRONG, bits({1}), false}, {EMPTY_CELL, 0, bits({2}), true}}});
+    EXPECT_EQ(undo_move(g), EMPTY_CELL);
+    EXPECT_EQ(g.values[EMPTY_CELL], WRONG);
+    EXPECT_EQ(g.notes[EMPTY_CELL], bits({1}));
+    EXPECT_FALSE(g.hinted[EMPTY_CELL]);
+}
+
 TEST(SudokuGameDeath, a_cell_above_80_stops_the_program) {
     SudokuGame g = row_zero_game();
     EXPECT_DEATH((void)place_digit(g, 81, 1), "out of range");
