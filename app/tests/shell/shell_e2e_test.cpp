@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/assets/asset_server.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/platform/render_target.hpp"
 #include "engine/render/mesh2d.hpp"
 #include "engine/testing/headless.hpp"
@@ -344,4 +346,24 @@ TEST(ShellEndToEnd, a_touch_tap_chooses_a_tile_and_the_back_button) {
     shell.harness->touch_up(8, back);
     shell.step();
     EXPECT_EQ(shell.screen(), Screen::Picker);
+}
+
+TEST(ShellEndToEnd, tiles_show_the_generated_910_by_510_posters) {
+    // The set-up draws the posters before the tests run; without them the tiles still work.
+    const std::filesystem::path folder = std::filesystem::path(VG_SOURCE_DIR) / "assets/posters";
+    if (!std::filesystem::exists(folder / "blockdrop.jpg")) GTEST_SKIP() << "posters not drawn";
+    Shell shell;
+    shell.step();
+    shell.world().resource<engine::AssetServer>().wait_idle();
+    shell.step(2);
+    const auto& images = shell.world().resource<engine::Assets<engine::Image>>();
+    int shown = 0;
+    for (auto node : shell.world().query<const engine::ImageNode>()) {
+        const engine::Image* image = images.get(node->image);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, 910u);
+        EXPECT_EQ(image->height, 510u);
+        ++shown;
+    }
+    EXPECT_EQ(shown, 6);
 }
