@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "seal_format.hpp"
 #include "test_env.hpp"
+#include "vg_family/account.hpp"
 
 namespace vg_family {
 namespace {
@@ -74,6 +77,18 @@ TEST_F(SecretServiceLive, seals_and_opens_with_the_key_in_the_keyring) {
     auto foreign = seal::aes_gcm_seal(std::string(seal::KEY_BYTES, '\x11'), "theirs");
     ASSERT_TRUE(foreign);
     EXPECT_FALSE(unseal_for_user(*foreign));
+}
+
+TEST_F(SecretServiceLive, the_account_store_keeps_the_token_sealed_in_the_keyring) {
+    const AccountStore store = open_account_store(vg::testing::test_root() / "data");
+    const Account ada{7, "Ada", "live-token-42"};
+    ASSERT_TRUE(save_account(store, ada));
+    std::ifstream in(store.path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.find("live-token-42"), std::string::npos);
+    const AccountLoad loaded = load_account(store);
+    ASSERT_FALSE(loaded.error) << *loaded.error;
+    EXPECT_EQ(loaded.account, ada);
 }
 
 }  // namespace
