@@ -32,7 +32,9 @@ constexpr std::string_view COMMENTS =
     "words joined by spaces\n";
 constexpr size_t COMMENT_BYTES = COMMENTS.size();
 // Bases tried for one level before the best of them is taken.
-constexpr int CANDIDATES_PER_LEVEL = 16;
+constexpr size_t BASES_SCREENED = 64;
+// Of the screened bases, the best by their words are laid out, up to this many that fit.
+constexpr int LAYOUTS_PER_LEVEL = 8;
 
 struct Slot {
     size_t letters = 0;
@@ -40,15 +42,20 @@ struct Slot {
     double progress = 0;     // 0 at the start of its wheel size, 1 at the end
     size_t exact_bonus = 0;  // when not 0, the level must have exactly this many
     size_t least_bonus = 0;  // the level must spell at least this many bonus words
+    size_t index = 0;        // the level's place in the list
 };
 
 // The first levels are the easiest: one of them has a single bonus word. One of the
 // last levels is the richest: its wheel spells the most bonus words of the list.
 constexpr size_t SINGLE_BONUS_LEVEL = 1;
 constexpr size_t RICHEST_LEVEL = LEVEL_COUNT - 2;
-// Each bonus word a wheel spells counts this much towards choosing it, so that later
-// wheels spell more words.
-constexpr double BONUS_WEIGHT = 0.1;
+// The list must come to a fixed size. Levels are chosen to keep pace with it (a bit
+// ahead, so that the last step can leave out rare bonus words to land exactly): each
+// byte a level's line is off the pace costs this much of its score.
+constexpr double PACE_WEIGHT = 0.02;
+constexpr double PACE_AHEAD = 1.01;
+// The usual line length of each wheel size, which shares the size out over the levels.
+constexpr double USUAL_LINE[3] = {100, 210, 400};
 
 // Word counts rise through each wheel size; a new wheel size starts a little easier.
 std::vector<Slot> schedule() {
@@ -65,6 +72,7 @@ std::vector<Slot> schedule() {
                 const double at = static_cast<double>(i - WHEEL_BLOCKS[b].first);
                 slots[i] = {WHEEL_BLOCKS[b].letters, words,
                             at / static_cast<double>(WHEEL_BLOCKS[b].count - 1)};
+                slots[i].index = i;
             }
         }
     }
@@ -110,13 +118,15 @@ public:
 
 private:
     // Every playable word the wheel spells, in list (alphabetical) order.
-    std::vector<const Word*> spelled_by(const std::string& letters) const {
+    const std::vector<const Word*>& spelled_by(const std::string& letters) const {
+        auto it = spelled_.find(letters);
+        if (it != spelled_.end()) return it->second;
         const LetterCounts wheel = letter_counts(letters);
         std::vector<const Word*> out;
         for (const Word& w : lists_.words) {
             if (w.text.size() <= letters.size() && spellable(w.letters, wheel)) out.push_back(&w);
         }
-        return out;
+        return spelled_.emplace(letters, std::move(out)).first->second;
     }
 
     std::vector<std::string> bonus_for(const std::string& letters,
@@ -142,6 +152,12 @@ private:
     }
 
     std::optional<std::pair<Level, double>> try_base(const Word& base, const Slot& slot);
+    std::vector<Candidate> grid_pool(const Word& base, const Slot& slot) const;
+    std::optional<double> screen(const Word& base, const Slot& slot) const;
+    // Bytes off the pace if level `index` gets a line of `line_bytes`.
+    [[nodiscard]] double off_pace(size_t index, size_t line_bytes) const;
+    std::vector<size_t> line_bytes_;  // per level, 0 while not yet made
+    std::vector<double> pace_;        // per level, the bytes the text should have after it
     vg::Status fit_text_size(std::vector<Level>& levels, const std::vector<bool>& fixed) const;
     vg::Status fit_richest(Level& level) const;
     [[nodiscard]] bool is_common(const std::string& w) const { return lists_.common.contains(w); }
@@ -153,22 +169,18 @@ private:
     std::set<std::string> all_;
     std::unordered_map<std::string, int> uses_;
     std::set<std::string> used_keys_;
+    mutable std::unordered_map<std::string, std::vector<const Word*>> spelled_;
     SplitMix64 rng_{SEED};
 };
 
-std::optional<std::pair<Level, double>> Generator::try_base(const Word& base, const Slot& slot) {
-    const auto spelled = spelled_by(base.text);
-    if (spelled.size() < slot.words + std::max({MIN_BONUS, slot.exact_bonus, slot.least_bonus})) {
-        return std::nullopt;
-    }
-    if (slot.exact_bonus != 0 && spelled.size() != slot.words + slot.exact_bonus) {
-        return std::nullopt;
-    }
+// The grid-fit words the base spells, each with how well it suits the level: near the
+// word length the level's place asks for, and not used much before.
+std::vector<Candidate> Generator::grid_pool(const Word& base, const Slot& slot) const {
     const double target_length =
         3.3 + 0.35 * static_cast<double>(slot.letters - 5) +
         (1.1 + 0.35 * static_cast<double>(slot.letters - 5)) * slot.progress;
     std::vector<Candidate> pool;
-    for (const Word* w : spelled) {
+    for (const Word* w : spelled_by(base.text)) {
         if (!w->grid_fit || w->text == base.text) continue;
         if (w->text == base.text + "s" || base.text == w->text + "s") continue;
         const auto used = uses_.find(w->text);
@@ -177,6 +189,40 @@ std::optional<std::pair<Level, double>> Generator::try_base(const Word& base, co
             2.0 - 0.9 * std::abs(static_cast<double>(w->text.size()) - target_length) - 0.7 * uses;
         pool.push_back({w->text, preference});
     }
+    return pool;
+}
+
+// A quick estimate of how good a level the base makes, before any layout; none when
+// its word counts cannot suit the level.
+std::optional<double> Generator::screen(const Word& base, const Slot& slot) const {
+    const size_t spelled = spelled_by(base.text).size();
+    if (spelled < slot.words + std::max({MIN_BONUS, slot.exact_bonus, slot.least_bonus})) {
+        return std::nullopt;
+    }
+    const size_t bonus = spelled - slot.words;
+    if (slot.exact_bonus != 0 && bonus != slot.exact_bonus) return std::nullopt;
+    if (slot.least_bonus == 0 && bonus > MAX_BONUS) return std::nullopt;
+    auto pool = grid_pool(base, slot);
+    if (pool.size() + 1 < slot.words) return std::nullopt;
+    std::sort(pool.begin(), pool.end(),
+              [](const Candidate& a, const Candidate& b) { return a.preference > b.preference; });
+    double score = 0;
+    for (size_t k = 0; k + 1 < slot.words; ++k) score += pool[k].preference;
+    // Roughly the line it makes: every word it spells plus the grid words' places.
+    size_t estimate = base.text.size() + 2 + 6 * slot.words;
+    for (const Word* w : spelled_by(base.text)) estimate += w->text.size() + 1;
+    return score - PACE_WEIGHT * off_pace(slot.index, estimate);
+}
+
+double Generator::off_pace(size_t index, size_t line_bytes) const {
+    size_t bytes = COMMENT_BYTES + line_bytes + 1;
+    for (size_t i = 0; i < index; ++i) bytes += line_bytes_[i];
+    return std::abs(static_cast<double>(bytes) - pace_[index]);
+}
+
+std::optional<std::pair<Level, double>> Generator::try_base(const Word& base, const Slot& slot) {
+    if (!screen(base, slot)) return std::nullopt;
+    const std::vector<Candidate> pool = grid_pool(base, slot);
     if (pool.size() + 1 < slot.words + 1) return std::nullopt;
     LayoutGoal goal;
     goal.word_count = slot.words;
@@ -208,8 +254,8 @@ std::optional<std::pair<Level, double>> Generator::try_base(const Word& base, co
     if (level.bonus.size() < MIN_BONUS || level.bonus.size() > MAX_BONUS) return std::nullopt;
     level.wheel = base.text;  // the real wheel comes later; its length is the same
     if (level_line(level).size() >= LONGEST_LINE) return std::nullopt;
-    return std::pair{std::move(level),
-                     layout.score + BONUS_WEIGHT * static_cast<double>(level.bonus.size())};
+    const size_t line = level_line(level).size();
+    return std::pair{std::move(level), layout.score - PACE_WEIGHT * off_pace(slot.index, line)};
 }
 
 // Within each run of levels with the same wheel size and word count, longer grid
@@ -345,6 +391,17 @@ vg::Status Generator::fit_text_size(std::vector<Level>& levels,
 vg::Result<std::string> Generator::run() {
     const auto slots = schedule();
     std::vector<Level> levels(LEVEL_COUNT);
+    line_bytes_.assign(LEVEL_COUNT, 0);
+    pace_.assign(LEVEL_COUNT, 0);
+    double usual_total = 0;
+    for (const Slot& slot : slots) usual_total += USUAL_LINE[slot.letters - 5];
+    double usual_so_far = 0;
+    for (size_t i = 0; i < LEVEL_COUNT; ++i) {
+        usual_so_far += USUAL_LINE[slots[i].letters - 5];
+        pace_[i] = static_cast<double>(COMMENT_BYTES) +
+                   PACE_AHEAD * static_cast<double>(TEXT_BYTES - COMMENT_BYTES) * usual_so_far /
+                       usual_total;
+    }
     std::vector<bool> fixed(LEVEL_COUNT, false);
     for (const auto& line : FIXED_LINES) {
         auto parsed = vg_core::wordwheel::parse_level_line(line.text);
@@ -361,6 +418,7 @@ vg::Result<std::string> Generator::run() {
         }
         used_keys_.insert(sorted_letters(level.wheel));
         count_uses(level);
+        line_bytes_[line.level_index] = level_line(level).size() + 1;
         levels[line.level_index] = std::move(level);
         fixed[line.level_index] = true;
     }
@@ -379,24 +437,44 @@ vg::Result<std::string> Generator::run() {
         }
     }
 
+    // The special levels go first, while every base is still free for them.
+    std::vector<size_t> order{RICHEST_LEVEL, SINGLE_BONUS_LEVEL};
     for (size_t i = 0; i < LEVEL_COUNT; ++i) {
+        if (i != RICHEST_LEVEL && i != SINGLE_BONUS_LEVEL) order.push_back(i);
+    }
+    for (const size_t i : order) {
         if (fixed[i]) continue;
         const Slot& slot = slots[i];
         auto& list = bases[slot.letters];
-        std::optional<std::pair<Level, double>> best;
-        size_t best_at = 0;
-        int found = 0;
-        for (size_t k = 0; k < list.size() && found < CANDIDATES_PER_LEVEL; ++k) {
+        const bool ordinary = slot.exact_bonus == 0 && slot.least_bonus == 0;
+        std::vector<std::pair<double, size_t>> screened;
+        // The special levels look through every base: few wheels suit them.
+        const size_t scan = ordinary ? BASES_SCREENED : list.size();
+        for (size_t k = 0; k < list.size() && screened.size() < scan; ++k) {
             if (list[k] == nullptr) continue;
             if (used_keys_.contains(sorted_letters(list[k]->text))) {
                 list[k] = nullptr;
                 continue;
             }
-            auto made = try_base(*list[k], slot);
-            if (!made) {
+            const auto score = screen(*list[k], slot);
+            if (!score) {
                 // Word counts only grow, so a base that fails an ordinary level will not
                 // fit a later one.
-                if (slot.exact_bonus == 0 && slot.least_bonus == 0) list[k] = nullptr;
+                if (ordinary) list[k] = nullptr;
+                continue;
+            }
+            screened.push_back({*score, k});
+        }
+        std::stable_sort(screened.begin(), screened.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::optional<std::pair<Level, double>> best;
+        size_t best_at = 0;
+        int found = 0;
+        for (const auto& [score, k] : screened) {
+            if (found == LAYOUTS_PER_LEVEL) break;
+            auto made = try_base(*list[k], slot);
+            if (!made) {
+                if (ordinary) list[k] = nullptr;
                 continue;
             }
             ++found;
@@ -411,6 +489,7 @@ vg::Result<std::string> Generator::run() {
         used_keys_.insert(sorted_letters(level.wheel));
         list[best_at] = nullptr;
         count_uses(level);
+        line_bytes_[i] = level_line(level).size() + 1;
         levels[i] = std::move(level);
     }
 
