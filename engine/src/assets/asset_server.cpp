@@ -67,7 +67,14 @@ struct AssetServer::Inner {
             records[job.id].state = LoadState::Loading;
             busy = true;
             lock.unlock();
-            DecodeResult result = read_and_decode(job);
+            DecodeResult result = vg::error("not decoded");
+            try {
+                result = read_and_decode(job);
+            } catch (const vg::Panic& p) {
+                // Already reported by the panic hook; this asset fails, the worker
+                // goes on with the others instead of leaving them loading forever.
+                result = vg::error(fmt::format("decoding panicked: {}", p.info().message));
+            }
             lock.lock();
             done.push_back(Done{job.id, std::move(result)});
             busy = false;

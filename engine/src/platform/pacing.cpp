@@ -74,22 +74,31 @@ int to_ms(double secs) {
 
 }  // namespace
 
+namespace {
+
+// Collects events until the deadline; true when one of them ends the loop.
+bool hold_until(SdlState& sdl, double deadline) {
+    for (;;) {
+        const double remaining = deadline - sdl.clock();
+        if (remaining <= 0) return false;
+        SDL_Event ev;
+        if (!sdl.wait_event(&ev, to_ms(remaining))) return false;
+        sdl.pending.push_back(ev);
+        if (ends_loop(ev)) return true;
+    }
+}
+
+}  // namespace
+
 WakeReason wait_for_next_frame(SdlState& sdl, const UpdateMode& mode, bool redraw_requested,
                                double frame_start, double frame_end) {
     const uint32_t waker = sdl.waker ? sdl.waker->event_type : 0;
     for (const SDL_Event& ev : sdl.pending)
         if (ends_loop(ev)) return WakeReason::Exit;
+    // However the next frame is asked for, it never comes faster than the display rate.
+    const double earliest = frame_start + MIN_FRAME_SECS;
     if (redraw_requested || mode.kind == UpdateMode::Kind::Continuous) {
-        // The next frame comes at once, but not faster than the display rate.
-        const double deadline = frame_start + MIN_FRAME_SECS;
-        for (;;) {
-            const double remaining = deadline - sdl.clock();
-            if (remaining <= 0) break;
-            SDL_Event ev;
-            if (!SDL_WaitEventTimeout(&ev, to_ms(remaining))) break;
-            sdl.pending.push_back(ev);
-            if (ends_loop(ev)) return WakeReason::Exit;
-        }
+        if (hold_until(sdl, earliest)) return WakeReason::Exit;
         return redraw_requested ? WakeReason::Redraw : WakeReason::Continuous;
     }
     const double deadline = frame_end + mode.wait_secs;
@@ -97,14 +106,19 @@ WakeReason wait_for_next_frame(SdlState& sdl, const UpdateMode& mode, bool redra
         const double remaining = deadline - sdl.clock();
         if (remaining <= 0) return WakeReason::Timeout;
         SDL_Event ev;
-        if (!SDL_WaitEventTimeout(&ev, to_ms(remaining))) return WakeReason::Timeout;
+        if (!sdl.wait_event(&ev, to_ms(remaining))) return WakeReason::Timeout;
         sdl.pending.push_back(ev);
         if (ends_loop(ev)) return WakeReason::Exit;
-        if (wakes_on(mode, classify_event(ev, waker))) return WakeReason::Event;
+        if (wakes_on(mode, classify_event(ev, waker))) {
+            if (hold_until(sdl, earliest)) return WakeReason::Exit;
+            return WakeReason::Event;
+        }
     }
 }
 
-PacingDecision pacing_decision(const World& world, Entity window) {
+PacingDecision pacing_decision(const World& world) {
+    const auto* platform = world.get_resource<SdlPlatform>();
+    const Entity window = platform && platform->state ? platform->state->window_entity : Entity{};
     const auto* redraws = world.get_resource<Messages<RequestRedraw>>();
     const auto* settings = world.get_resource<UpdateSettings>();
     const UpdateSettings s = settings ? *settings : UpdateSettings{};
@@ -114,19 +128,24 @@ PacingDecision pacing_decision(const World& world, Entity window) {
                           redraws && !redraws->current().empty()};
 }
 
-int run_sdl_loop(App& app) {
+std::optional<int> run_loop_iteration(App& app) {
     World& world = app.world();
+    auto* platform = world.get_resource_ptr<SdlPlatform>();
+    VG_ASSERT(platform && platform->state, "the SDL loop needs the window plugin");
+    SdlState& sdl = *platform->state;
+    if (const auto* source = world.get_resource<TimeSource>()) sdl.clock = source->clock;
+    const double start = sdl.clock();
+    app.update();
+    if (auto code = app.exit_requested()) return code;
+    const PacingDecision next = pacing_decision(world);
+    const double end = sdl.clock();
+    wait_for_next_frame(sdl, next.mode, next.redraw_requested, start, end);
+    return std::nullopt;
+}
+
+int run_sdl_loop(App& app) {
     for (;;) {
-        auto* platform = world.get_resource_ptr<SdlPlatform>();
-        VG_ASSERT(platform && platform->state, "the SDL loop needs the window plugin");
-        SdlState& sdl = *platform->state;
-        if (const auto* source = world.get_resource<TimeSource>()) sdl.clock = source->clock;
-        const double start = sdl.clock();
-        app.update();
-        if (auto code = app.exit_requested()) return *code;
-        const PacingDecision next = pacing_decision(world, sdl.window_entity);
-        const double end = sdl.clock();
-        wait_for_next_frame(sdl, next.mode, next.redraw_requested, start, end);
+        if (auto code = run_loop_iteration(app)) return *code;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct SdlState {
     // SDL window coordinates per logical pixel (differs from 1 only with an override).
     double coords_per_logical = 1.0;
     vg::MonotonicClock clock = vg::system_monotonic_clock();
+    // How the loop waits for an event (the harness injects one on its fake clock).
+    std::function<bool(SDL_Event*, int timeout_ms)> wait_event = [](SDL_Event* ev, int ms) {
+        return SDL_WaitEventTimeout(ev, ms) == 1;
+    };
     // What was last given to SDL, so that changes made to Window reach the window.
     std::string applied_title;
     float applied_min_width = 0;
@@ -74,13 +79,9 @@ void pump_events(World& world);
 WakeReason wait_for_next_frame(SdlState& sdl, const UpdateMode& mode, bool redraw_requested,
                                double frame_start, double frame_end);
 
-// What the loop does after a frame: the mode for the window's focus, and whether a
-// RequestRedraw was written during the frame.
-struct PacingDecision {
-    UpdateMode mode;
-    bool redraw_requested = false;
-};
-[[nodiscard]] PacingDecision pacing_decision(const World& world, Entity window);
+// One turn of the loop: a frame, then the wait. Returns the exit code once the app
+// asked to end.
+std::optional<int> run_loop_iteration(App& app);
 
 // The loop App::run hands control to.
 int run_sdl_loop(App& app);

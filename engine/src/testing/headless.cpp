@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -70,6 +71,40 @@ void HeadlessApp::step(double dt_secs) {
 
 void HeadlessApp::steps(int n, double dt_secs) {
     for (int i = 0; i < n; ++i) step(dt_secs);
+}
+
+void HeadlessApp::at(double secs, std::function<void(HeadlessApp&)> fn) {
+    timed_.push_back(Timed{secs, std::move(fn)});
+}
+
+uint64_t HeadlessApp::run_for(double secs) {
+    SdlState& sdl = sdl_of(world());
+    const auto saved = sdl.wait_event;
+    sdl.wait_event = [this](SDL_Event* ev, int ms) {
+        if (SDL_PollEvent(ev)) return true;
+        const double until = *clock_ + ms / 1000.0;
+        // The earliest timed injection that falls inside this wait.
+        auto next = timed_.end();
+        for (auto it = timed_.begin(); it != timed_.end(); ++it)
+            if (it->at <= until && (next == timed_.end() || it->at < next->at)) next = it;
+        if (next == timed_.end()) {
+            *clock_ = until;
+            return false;
+        }
+        *clock_ = std::max(*clock_, next->at);
+        auto fn = std::move(next->fn);
+        timed_.erase(next);
+        fn(*this);
+        return SDL_PollEvent(ev) == 1;
+    };
+    const double end = *clock_ + secs;
+    uint64_t frames = 0;
+    while (*clock_ < end) {
+        ++frames;
+        if (run_loop_iteration(*app_)) break;
+    }
+    sdl.wait_event = saved;
+    return frames;
 }
 
 void HeadlessApp::key_down(KeyCode code, bool repeat) {

@@ -11,6 +11,15 @@
 #include "test_env.hpp"
 
 namespace engine {
+
+struct Boom {};
+template <>
+struct AssetLoader<Boom> {
+    static vg::Result<Boom> load(std::vector<uint8_t>, const std::string& path) {
+        VG_PANIC("cannot make sense of {}", path);
+    }
+};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,6 +118,25 @@ TEST_F(AssetsTest, the_root_is_the_environment_override_then_the_folder) {
     EXPECT_EQ(server.resolve("fonts/a.ttf"), root / "media" / "fonts/a.ttf");
     unsetenv("ENGINE_ASSET_ROOT");
     EXPECT_FALSE(AssetServer::default_root().empty());
+}
+
+TEST_F(AssetsTest, a_panic_while_decoding_fails_that_asset_and_the_worker_goes_on) {
+    write("boom.bin", "x");
+    write("fonts/Face.ttf", std::string("true") + std::string(60, '\0'));
+    std::vector<std::string> reported;
+    auto previous =
+        vg::set_fatal_hook([&](const vg::PanicInfo& info) { reported.push_back(info.message); });
+    testing::HeadlessApp h;
+    register_asset<Boom>(h.app());
+    auto& server = h.world().resource<AssetServer>();
+    const Handle<Boom> boom = server.load<Boom>("boom.bin");
+    const Handle<Font> font = server.load<Font>("fonts/Face.ttf");
+    settle(h);
+    vg::set_fatal_hook(previous);
+    EXPECT_EQ(server.load_state(boom), LoadState::Failed);
+    EXPECT_EQ(server.load_state(font), LoadState::Loaded);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], "cannot make sense of boom.bin");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class World;
+
 struct UpdateMode {
     enum class Kind : uint8_t { Continuous, Reactive };
     Kind kind = Kind::Continuous;
@@ -47,6 +49,14 @@ enum class EventClass : uint8_t { Window, User, Device, Other };
 
 // Whether an event of this class ends a reactive wait in this mode.
 [[nodiscard]] bool wakes_on(const UpdateMode& mode, EventClass cls);
+
+// What the loop does after a frame: the mode for the primary window's focus, and
+// whether a RequestRedraw was written during the frame.
+struct PacingDecision {
+    UpdateMode mode;
+    bool redraw_requested = false;
+};
+[[nodiscard]] PacingDecision pacing_decision(const World& world);
 
 // Why the loop's wait ended.
 enum class WakeReason : uint8_t { Continuous, Redraw, Event, Timeout, Exit };

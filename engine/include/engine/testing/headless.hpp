@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,13 @@ public:
     // Advances the fake clock by dt, then runs one frame.
     void step(double dt_secs = 1.0 / 60.0);
     void steps(int n, double dt_secs = 1.0 / 60.0);
+    // Runs the real event loop (frames and pacing waits) for `secs` of fake time: a
+    // wait that no event ends advances the clock by its full length, so the figures
+    // show how often an idle app wakes. Returns the frames run.
+    uint64_t run_for(double secs);
+    // Calls fn (usually to inject input) once the fake clock reaches `secs` during
+    // run_for, as if the input arrived then.
+    void at(double secs, std::function<void(HeadlessApp&)> fn);
     [[nodiscard]] double now() const { return *clock_; }
     void set_now(double secs) { *clock_ = secs; }
 
@@ -89,7 +97,12 @@ public:
 private:
     void mouse_button(MouseButton button, bool down, uint32_t which);
 
+    struct Timed {
+        double at;
+        std::function<void(HeadlessApp&)> fn;
+    };
     std::shared_ptr<double> clock_;
+    std::vector<Timed> timed_;
     Vec2 mouse_;  // the last injected cursor position (logical)
     std::unique_ptr<App> app_;
 };
