@@ -177,3 +177,23 @@ TEST(UiNodes, scroll_into_view_scrolls_as_little_as_needed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiNodes, text_waits_for_its_font_and_lays_out_when_it_arrives) {
+    UiApp a;
+    const Handle<Font> later{12345};
+    Node col = full();
+    col.align_items = AlignItems::FlexStart;
+    const Entity root = a.root(col);
+    const Entity label = a.spawn(root, Node{}, Text{"Waiting"}, TextFont{later, 20});
+    a.h.step();
+    EXPECT_FLOAT_EQ(a.computed(label).size.x, 0);
+    a.world().resource_mut<Assets<Font>>().insert(later,
+                                                  *a.world().resource<Assets<Font>>().get(a.font));
+    a.h.step();
+    EXPECT_GT(a.computed(label).size.x, 50);
+    EXPECT_NEAR(a.computed(label).size.y, 24, 0.01);
+}
+
+}  // namespace
