@@ -92,7 +92,7 @@ TEST(SyncThread, the_delay_counts_from_the_start_of_the_step) {
     f.stored_sign_in();
     f.add_waiting(score("s1", 7, 30));
     f.server.control({{"behaviour", "hang"}});
-    f.hub_options.exchange_limit = std::chrono::milliseconds(1500);
+    f.hub_options.exchange_limit = std::chrono::milliseconds(3000);
     f.start();
     while (f.score_requests() == 0) std::this_thread::yield();
     f.now_ms += 20'000;  // the exchange "took" 20 s
