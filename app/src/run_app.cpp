@@ -9,8 +9,8 @@
 #include "vorrel_games/desktop/focus.hpp"
 #include "vorrel_games/shell/app_state.hpp"
 #include "vorrel_games/shell/games.hpp"
-#include "vorrel_games/shell/not_yet.hpp"
 #include "vorrel_games/shell/loading.hpp"
+#include "vorrel_games/shell/not_yet.hpp"
 #include "vorrel_games/shell/pacing.hpp"
 #include "vorrel_games/shell/picker.hpp"
 #include "vorrel_games/shell/startup_config.hpp"
@@ -28,19 +28,22 @@ engine::Window primary_window(shell::WindowSize size) {
     return window;
 }
 
-void spawn_camera(engine::Commands commands) { commands.spawn(engine::Camera2d{}); }
+void spawn_camera(engine::Commands commands) {
+    commands.spawn(engine::Camera2d{});
+}
 
 void add_shell(engine::App& app) {
     // The UI is part of the engine's standard set; add it when the set does not.
     if (!app.has_plugin<engine::UiPlugin>()) app.add_plugin(engine::UiPlugin{});
     engine::World& world = app.world();
     app.insert_resource(startup_update_settings());
-    app.insert_resource(engine::ClearColor{CLEAR_COLOUR[0], CLEAR_COLOUR[1], CLEAR_COLOUR[2], CLEAR_COLOUR[3]});
+    app.insert_resource(
+        engine::ClearColor{CLEAR_COLOUR[0], CLEAR_COLOUR[1], CLEAR_COLOUR[2], CLEAR_COLOUR[3]});
     app.insert_resource(CurrentGame{0});
     if (!world.get_resource<Fonts>()) {
         const auto& assets = world.resource<engine::AssetServer>();
-        app.insert_resource(
-            Fonts{assets.load<engine::Font>(REGULAR_FONT_PATH), assets.load<engine::Font>(BOLD_FONT_PATH)});
+        app.insert_resource(Fonts{assets.load<engine::Font>(REGULAR_FONT_PATH),
+                                  assets.load<engine::Font>(BOLD_FONT_PATH)});
     }
     app.init_resource<Playable>();
     app.init_resource<SteadyFrames>();
@@ -55,20 +58,25 @@ void add_shell(engine::App& app) {
     app.add_systems(engine::OnEnter(Screen::Picker),
                     engine::group(engine::system("build_picker", build_picker),
                                   engine::system("reset_update_mode", reset_update_mode)));
-    app.add_systems(engine::OnEnter(Screen::SignIn), engine::system("reset_update_mode", reset_update_mode));
+    app.add_systems(engine::OnEnter(Screen::SignIn),
+                    engine::system("reset_update_mode", reset_update_mode));
+    app.add_systems(
+        engine::OnEnter(Screen::Game),
+        engine::system("build_not_yet_screen", build_not_yet_screen).run_if(game_not_playable()));
     app.add_systems(engine::OnEnter(Screen::Game),
-                    engine::system("build_not_yet_screen", build_not_yet_screen).run_if(game_not_playable()));
-    app.add_systems(engine::OnEnter(Screen::Game), engine::system("reset_update_mode", reset_update_mode));
-    app.add_systems(engine::Update,
-                    engine::group(engine::system("settle_after_screen_change", settle_after_screen_change),
-                                  engine::system("keep_awake_while_loading", keep_awake_while_loading)));
+                    engine::system("reset_update_mode", reset_update_mode));
+    app.add_systems(
+        engine::Update,
+        engine::group(engine::system("settle_after_screen_change", settle_after_screen_change),
+                      engine::system("keep_awake_while_loading", keep_awake_while_loading)));
     app.add_systems(engine::Update, engine::system("layout_picker_grid", layout_picker_grid)
                                         .run_if(engine::in_state(Screen::Picker)));
 
     app.add_plugin(DesktopPlugin{});
 }
 
-engine::DefaultPlugins default_plugins(shell::WindowSize size, std::string asset_folder, bool headless) {
+engine::DefaultPlugins default_plugins(shell::WindowSize size, std::string asset_folder,
+                                       bool headless) {
     engine::DefaultPlugins plugins;
     plugins.primary_window = primary_window(size);
     plugins.asset_folder = std::move(asset_folder);

@@ -6,6 +6,7 @@
 // presented. Without a display the child uses SDL's offscreen driver.
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,8 +21,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "engine/app.hpp"
 #include "vg_base/panic.hpp"
@@ -45,7 +44,8 @@ int child(int fd) {
     engine::App app;
     vorrel_games::build_app(app);
     app.add_systems(engine::PostRender,
-                    engine::system("note_first_frame", [fd](engine::Res<engine::FrameCount> frames, engine::Local<bool> noted) {
+                    engine::system("note_first_frame", [fd](engine::Res<engine::FrameCount> frames,
+                                                            engine::Local<bool> noted) {
                         if (*noted || frames->frames_drawn == 0) return;
                         *noted = true;
                         const char byte = 1;
@@ -71,7 +71,8 @@ void read_status(pid_t pid, long& rss_kb, long& threads) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(std::atoi(argv[2]));
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("SDL_VIDEODRIVER")) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
     if (!std::getenv("ENGINE_ASSET_ROOT")) setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
         int fds[2];
         if (pipe(fds) != 0) return 1;
         const std::string fd_text = std::to_string(fds[1]);
-        char* child_argv[] = {argv[0], const_cast<char*>("--child"), const_cast<char*>(fd_text.c_str()), nullptr};
+        char* child_argv[] = {argv[0], const_cast<char*>("--child"),
+                              const_cast<char*>(fd_text.c_str()), nullptr};
         // The child's log lines would drown the figures.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

@@ -1,13 +1,14 @@
 #include "jpeg_file.hpp"
 
+#include <jpeglib.h>
+
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace posters {
 
-vg::Status write_jpeg(const engine::render::RgbaImage& image, const std::string& path, int quality) {
+vg::Status write_jpeg(const engine::render::RgbaImage& image, const std::string& path,
+                      int quality) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return vg::error("cannot open " + path);
     jpeg_compress_struct info{};
@@ -25,7 +26,8 @@ vg::Status write_jpeg(const engine::render::RgbaImage& image, const std::string&
     // The canvas is opaque: alpha is dropped.
     std::vector<JSAMPLE> row(static_cast<size_t>(image.width) * 3);
     while (info.next_scanline < info.image_height) {
-        const uint8_t* src = image.pixels.data() + static_cast<size_t>(info.next_scanline) * image.width * 4;
+        const uint8_t* src =
+            image.pixels.data() + static_cast<size_t>(info.next_scanline) * image.width * 4;
         for (int x = 0; x < image.width; ++x) {
             row[x * 3 + 0] = src[x * 4 + 0];
             row[x * 3 + 1] = src[x * 4 + 1];

@@ -8,6 +8,7 @@
 
 namespace posters {
 
-[[nodiscard]] vg::Status write_jpeg(const engine::render::RgbaImage& image, const std::string& path, int quality);
+[[nodiscard]] vg::Status write_jpeg(const engine::render::RgbaImage& image, const std::string& path,
+                                    int quality);
 
 }  // namespace posters

@@ -6,12 +6,12 @@
 // posters' letters and digits); both relative to the working folder. --png also
 // writes each poster as PNG beside the JPEG, for looking at it.
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
 
 #include "engine/render/font_face.hpp"
 #include "engine/render/offscreen.hpp"
@@ -27,7 +27,9 @@ namespace {
 
 constexpr int JPEG_QUALITY = 88;
 
-engine::Color colour(posters::Colour c) { return engine::Color::srgba(c.r, c.g, c.b, c.a); }
+engine::Color colour(posters::Colour c) {
+    return engine::Color::srgba(c.r, c.g, c.b, c.a);
+}
 
 DrawList draw_list(const posters::PosterArt& art, const std::shared_ptr<FontFace>& face) {
     DrawList list;
@@ -46,7 +48,8 @@ DrawList draw_list(const posters::PosterArt& art, const std::shared_ptr<FontFace
         rect.y = b.y;
         rect.w = b.w;
         rect.h = b.h;
-        rect.radii = {{b.radius, b.radius}, {b.radius, b.radius}, {b.radius, b.radius}, {b.radius, b.radius}};
+        rect.radii = {
+            {b.radius, b.radius}, {b.radius, b.radius}, {b.radius, b.radius}, {b.radius, b.radius}};
         rect.fill = colour(b.fill);
         for (int side = 0; side < 4; ++side) {
             rect.border[side] = b.border;
@@ -70,7 +73,9 @@ DrawList draw_list(const posters::PosterArt& art, const std::shared_ptr<FontFace
 }
 
 // The file name of a game's poster: the last part of its game-table path.
-std::string poster_file(const vg_core::GameInfo& game) { return fs::path(game.poster).filename().string(); }
+std::string poster_file(const vg_core::GameInfo& game) {
+    return fs::path(game.poster).filename().string();
+}
 
 }  // namespace
 
@@ -90,7 +95,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--png") {
             also_png = true;
         } else {
-            fmt::print(stderr, "usage: posters [--out DIR] [--font FILE] [--missing-only] [--png]\n");
+            fmt::print(stderr,
+                       "usage: posters [--out DIR] [--font FILE] [--missing-only] [--png]\n");
             return 2;
         }
     }
@@ -101,7 +107,8 @@ int main(int argc, char** argv) {
     if (!face.ok()) fmt::print(stderr, "posters: {}; drawing without letters\n", face.error());
     const std::shared_ptr<FontFace> font_face = face.ok() ? *face : nullptr;
 
-    auto canvas = Offscreen::create(static_cast<int>(posters::POSTER_WIDTH), static_cast<int>(posters::POSTER_HEIGHT));
+    auto canvas = Offscreen::create(static_cast<int>(posters::POSTER_WIDTH),
+                                    static_cast<int>(posters::POSTER_HEIGHT));
     if (!canvas.ok()) {
         fmt::print(stderr, "posters: {}\n", canvas.error());
         return 1;
@@ -123,7 +130,8 @@ int main(int argc, char** argv) {
         }
         if (written.ok()) fs::rename(partial, path, ec);
         if (!written.ok() || ec) {
-            fmt::print(stderr, "posters: {}: {}\n", path.string(), written.ok() ? ec.message() : written.error());
+            fmt::print(stderr, "posters: {}: {}\n", path.string(),
+                       written.ok() ? ec.message() : written.error());
             ++failures;
             continue;
         }

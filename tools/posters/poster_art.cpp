@@ -11,9 +11,9 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 
-const std::array<Colour, 7> PIECE_COLOURS = {rgb(86, 204, 242), rgb(242, 201, 76), rgb(187, 107, 217),
-                                              rgb(111, 207, 151), rgb(235, 87, 87), rgb(86, 140, 242),
-                                              rgb(242, 153, 74)};
+const std::array<Colour, 7> PIECE_COLOURS = {
+    rgb(86, 204, 242), rgb(242, 201, 76), rgb(187, 107, 217), rgb(111, 207, 151),
+    rgb(235, 87, 87),  rgb(86, 140, 242), rgb(242, 153, 74)};
 
 void gradient(PosterArt& art, Colour top, Colour bottom) {
     const float w = POSTER_WIDTH, h = POSTER_HEIGHT;
@@ -25,7 +25,8 @@ void cell(PosterArt& art, float x, float y, float size, Colour c, float gap = 3)
     art.boxes.push_back({x + gap / 2, y + gap / 2, size - gap, size - gap, size * 0.18f, c, 0, {}});
 }
 
-void circle(PosterArt& art, float cx, float cy, float r, Colour fill, float border = 0, Colour edge = {}) {
+void circle(PosterArt& art, float cx, float cy, float r, Colour fill, float border = 0,
+            Colour edge = {}) {
     art.boxes.push_back({cx - r, cy - r, 2 * r, 2 * r, r, fill, border, edge});
 }
 
@@ -51,10 +52,11 @@ PosterArt blockdrop() {
     PosterArt art;
     gradient(art, rgb(28, 34, 66), rgb(14, 17, 33));
     const float size = 50, bx = 70, by = 55;
-    art.boxes.push_back({bx - 8, by - 8, 8 * size + 16, 8 * size + 16, 16, rgb(34, 40, 70), 2, rgb(51, 59, 99)});
+    art.boxes.push_back(
+        {bx - 8, by - 8, 8 * size + 16, 8 * size + 16, 16, rgb(34, 40, 70), 2, rgb(51, 59, 99)});
     // Rows read from the top; '.' is empty, a digit picks the colour.
-    const char* rows[8] = {"........", "........", "..0.....", ".00..33.", "4444.33.",
-                           "2.1112.5", "22211.55", "6666.555"};
+    const char* rows[8] = {"........", "........", "..0.....", ".00..33.",
+                           "4444.33.", "2.1112.5", "22211.55", "6666.555"};
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
             const float x = bx + c * size, y = by + r * size;
@@ -77,18 +79,21 @@ PosterArt puzzlestack() {
     PosterArt art;
     gradient(art, rgb(40, 24, 72), rgb(16, 14, 36));
     const float size = 22, wx = 345, wy = 34;
-    art.boxes.push_back({wx - 6, wy - 6, 10 * size + 12, 20 * size + 12, 10, rgb(24, 22, 48), 2, rgb(72, 62, 130)});
+    art.boxes.push_back(
+        {wx - 6, wy - 6, 10 * size + 12, 20 * size + 12, 10, rgb(24, 22, 48), 2, rgb(72, 62, 130)});
     const char* stack[7] = {"......3...", "1....33..2", "11..4444.2", "51.0000.22",
                             "55.6616.33", "5566.11133", "0000.22211"};
     for (int r = 0; r < 7; ++r) {
         for (int c = 0; c < 10; ++c) {
             if (stack[r][c] != '.') {
-                cell(art, wx + c * size, wy + (13 + r) * size, size, PIECE_COLOURS[stack[r][c] - '0'], 2);
+                cell(art, wx + c * size, wy + (13 + r) * size, size,
+                     PIECE_COLOURS[stack[r][c] - '0'], 2);
             }
         }
     }
     // The falling T and its ghost where it would land.
-    piece(art, {{0, 0}, {1, 0}, {2, 0}, {1, 1}}, wx + 3 * size, wy + 3 * size, size, PIECE_COLOURS[2]);
+    piece(art, {{0, 0}, {1, 0}, {2, 0}, {1, 1}}, wx + 3 * size, wy + 3 * size, size,
+          PIECE_COLOURS[2]);
     for (const auto& [c, r] : Cells{{3, 11}, {4, 11}, {5, 11}, {4, 12}}) {
         art.boxes.push_back({wx + c * size + 2, wy + r * size + 2, size - 4, size - 4, 4,
                              rgb(187, 107, 217, 0.18f), 2, rgb(187, 107, 217, 0.7f)});
@@ -143,7 +148,8 @@ PosterArt sudoku() {
             const float y = gy + r * size + (r % 3 == 0 ? 2 : 1);
             const float w = size - (c % 3 == 0 ? 2 : 1) - (c % 3 == 2 ? 2 : 0);
             const float h = size - (r % 3 == 0 ? 2 : 1) - (r % 3 == 2 ? 2 : 0);
-            art.boxes.push_back({x, y, w, h, 3, shaded ? rgb(226, 230, 240) : rgb(250, 249, 245), 0, {}});
+            art.boxes.push_back(
+                {x, y, w, h, 3, shaded ? rgb(226, 230, 240) : rgb(250, 249, 245), 0, {}});
         }
     }
     // A valid solved grid, with some cells left open.
@@ -154,13 +160,13 @@ PosterArt sudoku() {
     for (int r = 0; r < 9; ++r) {
         for (int c = 0; c < 9; ++c) {
             if (open[r][c] == 'x') continue;
-            art.labels.push_back({std::string(1, solved[r][c]), gx + (c + 0.5f) * size, gy + (r + 0.5f) * size,
-                                  30, rgb(34, 40, 70)});
+            art.labels.push_back({std::string(1, solved[r][c]), gx + (c + 0.5f) * size,
+                                  gy + (r + 0.5f) * size, 30, rgb(34, 40, 70)});
         }
     }
     // The selected cell.
-    art.boxes.push_back({gx + 4 * size + 2, gy + 4 * size + 2, size - 4, size - 4, 6, rgb(245, 197, 66, 0.35f), 3,
-                         rgb(245, 197, 66)});
+    art.boxes.push_back({gx + 4 * size + 2, gy + 4 * size + 2, size - 4, size - 4, 6,
+                         rgb(245, 197, 66, 0.35f), 3, rgb(245, 197, 66)});
     return art;
 }
 
@@ -173,13 +179,15 @@ PosterArt wordwheel() {
         const char* word;
         int col, row;
         bool across;
-    } words[] = {{"STONE", 0, 0, true}, {"NOTES", 3, 0, false}, {"ONE", 2, 0, false}, {"ONES", 0, 4, true}};
+    } words[] = {
+        {"STONE", 0, 0, true}, {"NOTES", 3, 0, false}, {"ONE", 2, 0, false}, {"ONES", 0, 4, true}};
     for (const auto& w : words) {
         for (int i = 0; w.word[i]; ++i) {
             const int c = w.col + (w.across ? i : 0), r = w.row + (w.across ? 0 : i);
             const float x = gx + c * size, y = gy + r * size;
             art.boxes.push_back({x + 2, y + 2, size - 4, size - 4, 8, rgb(243, 241, 234), 0, {}});
-            art.labels.push_back({std::string(1, w.word[i]), x + size / 2, y + size / 2, 26, rgb(20, 60, 92)});
+            art.labels.push_back(
+                {std::string(1, w.word[i]), x + size / 2, y + size / 2, 26, rgb(20, 60, 92)});
         }
     }
     // The wheel of letters.
@@ -200,8 +208,10 @@ PosterArt wordwheel() {
         const float nx = -(y1 - y0), ny = x1 - x0, len = std::sqrt(nx * nx + ny * ny);
         const float ox = nx / len * 5, oy = ny / len * 5;
         const Colour c = rgb(245, 197, 66, 0.8f);
-        art.triangles.push_back({{x0 - ox, x1 - ox, x1 + ox}, {y0 - oy, y1 - oy, y1 + oy}, {c, c, c}});
-        art.triangles.push_back({{x0 - ox, x1 + ox, x0 + ox}, {y0 - oy, y1 + oy, y0 + oy}, {c, c, c}});
+        art.triangles.push_back(
+            {{x0 - ox, x1 - ox, x1 + ox}, {y0 - oy, y1 - oy, y1 + oy}, {c, c, c}});
+        art.triangles.push_back(
+            {{x0 - ox, x1 + ox, x0 + ox}, {y0 - oy, y1 + oy, y0 + oy}, {c, c, c}});
     }
     return art;
 }
@@ -241,7 +251,8 @@ PosterArt marbleglide() {
     circle(art, mx - 10, ys[at] - 72, 9, rgb(255, 255, 255, 0.9f));
     for (int k = 0; k < 5; ++k) {
         const int i = 38 + k * 4;
-        circle(art, POSTER_WIDTH * i / steps, ys[i] - 55, 13, rgb(245, 197, 66), 3, rgb(196, 140, 30));
+        circle(art, POSTER_WIDTH * i / steps, ys[i] - 55, 13, rgb(245, 197, 66), 3,
+               rgb(196, 140, 30));
     }
     return art;
 }
@@ -250,12 +261,18 @@ PosterArt marbleglide() {
 
 PosterArt poster_art(uint8_t game) {
     switch (game) {
-        case 0: return blockdrop();
-        case 1: return puzzlestack();
-        case 2: return zavevorid();
-        case 3: return sudoku();
-        case 4: return wordwheel();
-        default: return marbleglide();
+        case 0:
+            return blockdrop();
+        case 1:
+            return puzzlestack();
+        case 2:
+            return zavevorid();
+        case 3:
+            return sudoku();
+        case 4:
+            return wordwheel();
+        default:
+            return marbleglide();
     }
 }
 

@@ -10,6 +10,8 @@
 // not-yet screen for Zavevorid and the picker again after Escape. ROOT is the folder
 // holding assets/ (default: ENGINE_ASSET_ROOT, else the source tree).
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "engine/assets/asset_server.hpp"
 #include "engine/testing/headless.hpp"
@@ -52,14 +52,16 @@ struct Tour {
     // Lets fonts and posters finish loading and the layout take them in.
     void settle() {
         harness.steps(2);
-        if (const auto* assets = harness.world().get_resource<engine::AssetServer>()) assets->wait_idle();
+        if (const auto* assets = harness.world().get_resource<engine::AssetServer>())
+            assets->wait_idle();
         harness.steps(3);
     }
 
     std::optional<engine::Vec2> centre_of_text(std::string_view text) {
         auto& w = harness.world();
         for (auto [e, t, global, computed] :
-             w.query<engine::Entity, const engine::Text, const engine::UiGlobalTransform, const engine::ComputedNode>()) {
+             w.query<engine::Entity, const engine::Text, const engine::UiGlobalTransform,
+                     const engine::ComputedNode>()) {
             if (t->text == text) {
                 return engine::Vec2{global->center.x * computed->inverse_scale_factor,
                                     global->center.y * computed->inverse_scale_factor};
@@ -137,8 +139,14 @@ int main(int argc, char** argv) {
     if (!std::getenv("ENGINE_ASSET_ROOT")) setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
     const std::string tag = fmt::format("{}x{}", size.width, size.height);
     if (steps.empty()) {
-        steps = {"shot:picker-" + tag, "key:Tab", "shot:picker-focus-" + tag, "click:Zavevorid",
-                 "shot:not-yet-" + tag, "key:Escape", "key:Tab", "shot:picker-back-" + tag};
+        steps = {"shot:picker-" + tag,
+                 "key:Tab",
+                 "shot:picker-focus-" + tag,
+                 "click:Zavevorid",
+                 "shot:not-yet-" + tag,
+                 "key:Escape",
+                 "key:Tab",
+                 "shot:picker-back-" + tag};
     }
     std::error_code ec;
     fs::create_directories(out, ec);

@@ -21,8 +21,8 @@ void build_app(engine::App& app);
 [[nodiscard]] engine::Window primary_window(shell::WindowSize size);
 
 // The engine's standard plugins with the program's window and asset folder.
-[[nodiscard]] engine::DefaultPlugins default_plugins(shell::WindowSize size, std::string asset_folder,
-                                                     bool headless);
+[[nodiscard]] engine::DefaultPlugins default_plugins(shell::WindowSize size,
+                                                     std::string asset_folder, bool headless);
 
 // Everything start-up adds after the engine's own plugins: the application-wide state,
 // the Screen state, the games, the shell's systems and keyboard focus. Tests and tools

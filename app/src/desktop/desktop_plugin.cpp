@@ -19,12 +19,14 @@ using engine::KeyCode;
 // An id for the focus list that no listed node has: the focused node is not listed.
 constexpr uint64_t UNLISTED = UINT64_MAX;
 
-void hide_focus_on_click(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse, engine::ResMut<KeyFocus> focus) {
+void hide_focus_on_click(engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+                         engine::ResMut<KeyFocus> focus) {
     if (!mouse->get_just_pressed().empty() && focus.get().shown) focus->shown = false;
 }
 
-void drop_lost_focus(engine::ResMut<KeyFocus> focus,
-                     engine::Query<Entity, engine::Maybe<const engine::InheritedVisibility>> nodes) {
+void drop_lost_focus(
+    engine::ResMut<KeyFocus> focus,
+    engine::Query<Entity, engine::Maybe<const engine::InheritedVisibility>> nodes) {
     const auto entity = focus.get().entity;
     if (!entity) return;
     const auto node = nodes.get(*entity);
@@ -32,11 +34,12 @@ void drop_lost_focus(engine::ResMut<KeyFocus> focus,
     if (!visible) *focus = KeyFocus{};
 }
 
-void focus_auto_focus(engine::Query<Entity, const engine::InheritedVisibility, engine::With<AutoFocus>,
-                                    engine::Changed<engine::InheritedVisibility>>
-                          shown,
-                      engine::Res<engine::RealTime> time, engine::ResMut<KeyFocus> focus,
-                      engine::ResMut<FromPanel> from_panel, engine::ResMut<PanelFocus> panel) {
+void focus_auto_focus(
+    engine::Query<Entity, const engine::InheritedVisibility, engine::With<AutoFocus>,
+                  engine::Changed<engine::InheritedVisibility>>
+        shown,
+    engine::Res<engine::RealTime> time, engine::ResMut<KeyFocus> focus,
+    engine::ResMut<FromPanel> from_panel, engine::ResMut<PanelFocus> panel) {
     for (auto [entity, visibility] : shown) {
         if (!visibility->visible) continue;
         // The last one visited keeps the focus.
@@ -46,15 +49,16 @@ void focus_auto_focus(engine::Query<Entity, const engine::InheritedVisibility, e
     }
 }
 
-void navigate_focus(engine::Res<engine::ButtonInput<KeyCode>> keys, engine::ResMut<KeyFocus> focus,
-                    engine::ResMut<FromPanel> from_panel, engine::ResMut<PanelFocus> panel,
-                    engine::Res<engine::RealTime> time, engine::Res<engine::State<Screen>> screen,
-                    engine::Res<CurrentGame> current, engine::MaybeRes<ArrowsMoveFocus> arrows,
-                    engine::Query<Entity, const engine::ComputedNode, const engine::UiGlobalTransform,
-                                  const engine::InheritedVisibility, engine::Maybe<const PickerTile>,
-                                  engine::With<Focusable>>
-                        focusable,
-                    engine::Commands commands) {
+void navigate_focus(
+    engine::Res<engine::ButtonInput<KeyCode>> keys, engine::ResMut<KeyFocus> focus,
+    engine::ResMut<FromPanel> from_panel, engine::ResMut<PanelFocus> panel,
+    engine::Res<engine::RealTime> time, engine::Res<engine::State<Screen>> screen,
+    engine::Res<CurrentGame> current, engine::MaybeRes<ArrowsMoveFocus> arrows,
+    engine::Query<Entity, const engine::ComputedNode, const engine::UiGlobalTransform,
+                  const engine::InheritedVisibility, engine::Maybe<const PickerTile>,
+                  engine::With<Focusable>>
+        focusable,
+    engine::Commands commands) {
     const desktop::FocusKeys pressed = focus_keys(*keys);
     std::vector<Entity> listed;
     std::vector<desktop::FocusEntry> entries;
@@ -84,7 +88,8 @@ void navigate_focus(engine::Res<engine::ButtonInput<KeyCode>> keys, engine::ResM
     state.panel_untouched = panel.get().untouched;
     const desktop::FocusContext context{screen->current == Screen::Picker, current->index,
                                         static_cast<bool>(arrows), time->elapsed_secs()};
-    const desktop::FocusOutcome outcome = desktop::navigate(std::move(entries), state, pressed, context);
+    const desktop::FocusOutcome outcome =
+        desktop::navigate(std::move(entries), state, pressed, context);
 
     if (outcome.activate) commands.trigger(KeyActivate{}, listed[*outcome.activate]);
     if (outcome.state == state) return;
@@ -94,14 +99,16 @@ void navigate_focus(engine::Res<engine::ButtonInput<KeyCode>> keys, engine::ResM
     if (next.entity && *next.entity != UNLISTED) entity = listed[*next.entity];
     if (entity != was.entity || next.shown != was.shown) *focus = KeyFocus{entity, next.shown};
     if (next.from_panel != state.from_panel) from_panel->value = next.from_panel;
-    if (next.panel_taken_at != state.panel_taken_at || next.panel_untouched != state.panel_untouched) {
+    if (next.panel_taken_at != state.panel_taken_at ||
+        next.panel_untouched != state.panel_untouched) {
         *panel = PanelFocus{next.panel_taken_at, next.panel_untouched};
     }
 }
 
-void draw_focus_outline(engine::Res<KeyFocus> focus,
-                        engine::Query<Entity, engine::With<Focusable>, engine::With<engine::Outline>> outlined,
-                        engine::Query<Entity> all, engine::Commands commands) {
+void draw_focus_outline(
+    engine::Res<KeyFocus> focus,
+    engine::Query<Entity, engine::With<Focusable>, engine::With<engine::Outline>> outlined,
+    engine::Query<Entity> all, engine::Commands commands) {
     if (!focus.is_changed()) return;
     const std::optional<Entity> target = focus->shown ? focus->entity : std::nullopt;
     bool target_outlined = false;
@@ -114,7 +121,8 @@ void draw_focus_outline(engine::Res<KeyFocus> focus,
     }
     if (target && !target_outlined && all.contains(*target)) {
         commands.entity(*target).insert(engine::Outline{engine::Val::px(FOCUS_OUTLINE_WIDTH),
-                                                        engine::Val::px(FOCUS_OUTLINE_OFFSET), FOCUS_OUTLINE_COLOUR});
+                                                        engine::Val::px(FOCUS_OUTLINE_OFFSET),
+                                                        FOCUS_OUTLINE_COLOUR});
     }
 }
 
@@ -151,8 +159,10 @@ desktop::FocusKeys focus_keys(const engine::ButtonInput<KeyCode>& keys) {
             case KeyCode::SuperRight:
             case KeyCode::ShiftLeft:
             case KeyCode::ShiftRight:
-            case KeyCode::Tab: break;
-            default: k.other_key = true;
+            case KeyCode::Tab:
+                break;
+            default:
+                k.other_key = true;
         }
     }
     return k;
@@ -163,11 +173,12 @@ void DesktopPlugin::build(engine::App& app) {
     app.init_resource<FromPanel>();
     app.init_resource<PanelFocus>();
     // PreUpdate runs after the engine's input pump and pointer picking.
-    app.add_systems(engine::PreUpdate, engine::chain(engine::system("hide_focus_on_click", hide_focus_on_click),
-                                                     engine::system("drop_lost_focus", drop_lost_focus),
-                                                     engine::system("focus_auto_focus", focus_auto_focus),
-                                                     engine::system("navigate_focus", navigate_focus),
-                                                     engine::system("draw_focus_outline", draw_focus_outline)));
+    app.add_systems(engine::PreUpdate,
+                    engine::chain(engine::system("hide_focus_on_click", hide_focus_on_click),
+                                  engine::system("drop_lost_focus", drop_lost_focus),
+                                  engine::system("focus_auto_focus", focus_auto_focus),
+                                  engine::system("navigate_focus", navigate_focus),
+                                  engine::system("draw_focus_outline", draw_focus_outline)));
     app.add_systems(engine::Last, engine::system("desktop_last_pass", desktop_last_pass));
 }
 

@@ -8,7 +8,9 @@ namespace {
 constexpr float MINUS_INF = -std::numeric_limits<float>::infinity();
 constexpr float ACTIVATE_GRACE_SECS = 0.4f;
 
-long rounded(float v) { return std::lround(v); }  // halves away from zero
+long rounded(float v) {
+    return std::lround(v);
+}  // halves away from zero
 
 std::optional<size_t> find(const std::vector<FocusEntry>& entries, std::optional<uint64_t> id) {
     if (!id) return std::nullopt;

@@ -7,17 +7,20 @@
 
 namespace vorrel_games {
 
-TextNode text_node(std::string_view text, engine::Handle<engine::Font> font, float size, engine::Color colour) {
-    return TextNode{engine::Node{}, engine::Text{std::string(text)}, engine::TextFont{font, size}, engine::TextColor{colour},
-                    engine::Pickable::IGNORE};
+TextNode text_node(std::string_view text, engine::Handle<engine::Font> font, float size,
+                   engine::Color colour) {
+    return TextNode{engine::Node{}, engine::Text{std::string(text)}, engine::TextFont{font, size},
+                    engine::TextColor{colour}, engine::Pickable::IGNORE};
 }
 
-void spawn_muted_text(engine::ChildSpawner& parent, engine::Handle<engine::Font> font, std::string_view text) {
+void spawn_muted_text(engine::ChildSpawner& parent, engine::Handle<engine::Font> font,
+                      std::string_view text) {
     spawn_text(parent, text_node(text, font, 12.0f, MUTED_TEXT),
                engine::TextLayout{engine::JustifyText::Center, engine::LineBreak::WordBoundary});
 }
 
-void spawn_muted_text(engine::EntityCommands& parent, engine::Handle<engine::Font> font, std::string_view text) {
+void spawn_muted_text(engine::EntityCommands& parent, engine::Handle<engine::Font> font,
+                      std::string_view text) {
     engine::ChildSpawner under(parent.commands(), parent.id());
     spawn_muted_text(under, font, text);
 }
@@ -27,14 +30,16 @@ void spawn_back_button(engine::EntityCommands& parent, const Fonts& fonts) {
     spawn_back_button(under, fonts);
 }
 
-engine::EntityCommands spawn_game_frame(engine::Commands& commands, const Fonts& fonts, std::string_view title) {
+engine::EntityCommands spawn_game_frame(engine::Commands& commands, const Fonts& fonts,
+                                        std::string_view title) {
     engine::Node root;
     root.width = engine::Val::percent(100);
     root.height = engine::Val::percent(100);
     root.flex_direction = engine::FlexDirection::Column;
     root.padding = engine::UiRect::all(engine::Val::px(16));
     root.row_gap = engine::Val::px(16);
-    engine::EntityCommands frame = commands.spawn(root, engine::DespawnOnExit<Screen>{Screen::Game});
+    engine::EntityCommands frame =
+        commands.spawn(root, engine::DespawnOnExit<Screen>{Screen::Game});
 
     engine::Node header;
     header.flex_direction = engine::FlexDirection::Row;
@@ -49,19 +54,20 @@ engine::EntityCommands spawn_game_frame(engine::Commands& commands, const Fonts&
     return frame;
 }
 
-void request_picker(engine::ResMut<engine::NextState<Screen>> next) { next->set(Screen::Picker); }
+void request_picker(engine::ResMut<engine::NextState<Screen>> next) {
+    next->set(Screen::Picker);
+}
 
 void spawn_back_button(engine::ChildSpawner& parent, const Fonts& fonts) {
     engine::Node style;
     style.padding = engine::UiRect::axes(engine::Val::px(14), engine::Val::px(8));
     style.border = engine::UiRect::all(engine::Val::px(1));
-    engine::EntityCommands button =
-        parent.spawn(style, engine::BorderRadius::all(engine::Val::px(10)), engine::Button{}, Focusable{},
-                     engine::BackgroundColor{BUTTON_FILL}, engine::BorderColor::all(BUTTON_EDGE));
+    engine::EntityCommands button = parent.spawn(
+        style, engine::BorderRadius::all(engine::Val::px(10)), engine::Button{}, Focusable{},
+        engine::BackgroundColor{BUTTON_FILL}, engine::BorderColor::all(BUTTON_EDGE));
     button.observe("all_games_button_observer_2",
-                   [](engine::On<engine::Pointer<engine::Click>>&, engine::ResMut<engine::NextState<Screen>> next) {
-                       request_picker(next);
-                   });
+                   [](engine::On<engine::Pointer<engine::Click>>&,
+                      engine::ResMut<engine::NextState<Screen>> next) { request_picker(next); });
     button.observe("all_games_button_observer_1",
                    [](engine::On<KeyActivate>&, engine::ResMut<engine::NextState<Screen>> next) {
                        request_picker(next);

@@ -18,8 +18,9 @@ void mark_steady_frames(engine::App& app, uint8_t game) {
 }
 
 engine::Condition current_game_is(uint8_t game) {
-    return engine::condition("current_game_is",
-                             [game](engine::Res<CurrentGame> current) { return current->index == game; });
+    return engine::condition("current_game_is", [game](engine::Res<CurrentGame> current) {
+        return current->index == game;
+    });
 }
 
 engine::Condition game_not_playable() {
@@ -29,6 +30,8 @@ engine::Condition game_not_playable() {
                              });
 }
 
-engine::Condition screen_is_game() { return engine::in_state(Screen::Game); }
+engine::Condition screen_is_game() {
+    return engine::in_state(Screen::Game);
+}
 
 }  // namespace vorrel_games

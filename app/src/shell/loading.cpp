@@ -4,10 +4,12 @@
 
 namespace vorrel_games {
 
-void keep_awake_while_loading(engine::Query<const engine::ImageNode> images, engine::Res<Fonts> fonts,
-                              engine::Res<engine::AssetServer> server, engine::ResMut<SettleFrames> settle,
+void keep_awake_while_loading(engine::Query<const engine::ImageNode> images,
+                              engine::Res<Fonts> fonts, engine::Res<engine::AssetServer> server,
+                              engine::ResMut<SettleFrames> settle,
                               engine::MessageWriter<engine::RequestRedraw> redraw) {
-    bool loading = asset_still_loading(*server, fonts->regular) || asset_still_loading(*server, fonts->bold);
+    bool loading =
+        asset_still_loading(*server, fonts->regular) || asset_still_loading(*server, fonts->bold);
     for (auto image : images) {
         if (loading) break;
         loading = asset_still_loading(*server, image->image);

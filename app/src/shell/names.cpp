@@ -1,16 +1,19 @@
 #include "vorrel_games/shell/names.hpp"
 
-#include <array>
-
 #include <fmt/format.h>
+
+#include <array>
 
 namespace vorrel_games {
 
 std::string_view screen_name(Screen s) {
     switch (s) {
-        case Screen::Picker: return "Picker";
-        case Screen::Game: return "Game";
-        case Screen::SignIn: return "SignIn";
+        case Screen::Picker:
+            return "Picker";
+        case Screen::Game:
+            return "Game";
+        case Screen::SignIn:
+            return "SignIn";
     }
     return "Picker";
 }

@@ -6,7 +6,8 @@
 
 namespace vorrel_games {
 
-void build_not_yet_screen(engine::Commands commands, engine::Res<Fonts> fonts, engine::Res<CurrentGame> current) {
+void build_not_yet_screen(engine::Commands commands, engine::Res<Fonts> fonts,
+                          engine::Res<CurrentGame> current) {
     const auto& row = vg_core::game_info(current->index);
     engine::EntityCommands frame = spawn_game_frame(commands, *fonts, row.name);
     engine::ChildSpawner in_frame(commands, frame.id());
@@ -19,7 +20,8 @@ void leave_not_yet_screen(engine::Res<engine::ButtonInput<engine::KeyCode>> keys
 }
 
 void add_leave_not_yet_screen(engine::App& app) {
-    engine::Group gated = engine::system("leave_not_yet_screen", leave_not_yet_screen).run_if(screen_is_game());
+    engine::Group gated =
+        engine::system("leave_not_yet_screen", leave_not_yet_screen).run_if(screen_is_game());
     for (uint8_t game : GAMES_WITH_PLUGINS) {
         engine::Group next = std::move(gated).run_if(engine::not_(current_game_is(game)));
         gated = std::move(next);

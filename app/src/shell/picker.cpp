@@ -24,15 +24,19 @@ engine::Node column(float gap) {
 void spawn_tile(engine::ChildSpawner& grid, const vg_core::GameInfo& row, const Fonts& fonts,
                 const engine::AssetServer& assets) {
     const uint8_t game = row.id;
-    engine::EntityCommands tile = grid.spawn(column(6), engine::BorderRadius::all(engine::Val::px(12)),
-                                             engine::Button{}, Focusable{}, PickerTile{game});
-    tile.observe("picker_tile_observer_2",
-                 [game](engine::On<engine::Pointer<engine::Click>>&, engine::ResMut<CurrentGame> current,
-                        engine::ResMut<engine::NextState<Screen>> next) { choose_game(game, current, next); });
-    tile.observe("picker_tile_observer_1", [game](engine::On<KeyActivate>&, engine::ResMut<CurrentGame> current,
+    engine::EntityCommands tile =
+        grid.spawn(column(6), engine::BorderRadius::all(engine::Val::px(12)), engine::Button{},
+                   Focusable{}, PickerTile{game});
+    tile.observe("picker_tile_observer_2", [game](engine::On<engine::Pointer<engine::Click>>&,
+                                                  engine::ResMut<CurrentGame> current,
                                                   engine::ResMut<engine::NextState<Screen>> next) {
         choose_game(game, current, next);
     });
+    tile.observe("picker_tile_observer_1",
+                 [game](engine::On<KeyActivate>&, engine::ResMut<CurrentGame> current,
+                        engine::ResMut<engine::NextState<Screen>> next) {
+                     choose_game(game, current, next);
+                 });
 
     engine::ChildSpawner in_tile(grid.commands(), tile.id());
     engine::Node poster;
@@ -41,9 +45,10 @@ void spawn_tile(engine::ChildSpawner& grid, const vg_core::GameInfo& row, const 
     poster.border = engine::UiRect::all(engine::Val::px(1));
     poster.align_items = engine::AlignItems::Center;
     poster.justify_content = engine::JustifyContent::Center;
-    in_tile.spawn(poster, engine::BorderRadius::all(engine::Val::px(12)),
-                  engine::ImageNode{assets.load<engine::Image>(std::string(row.poster)), engine::WHITE},
-                  engine::BorderColor::all(BUTTON_EDGE));
+    in_tile.spawn(
+        poster, engine::BorderRadius::all(engine::Val::px(12)),
+        engine::ImageNode{assets.load<engine::Image>(std::string(row.poster)), engine::WHITE},
+        engine::BorderColor::all(BUTTON_EDGE));
     spawn_text(in_tile, text_node(row.name, fonts.bold, 18.0f, LIGHT_TEXT));
     spawn_text(in_tile, text_node(row.tagline, fonts.regular, 13.0f, MUTED_TEXT));
 }
@@ -51,16 +56,19 @@ void spawn_tile(engine::ChildSpawner& grid, const vg_core::GameInfo& row, const 
 }  // namespace
 
 std::vector<engine::GridTrack> picker_column_template(uint16_t columns) {
-    const auto track = engine::GridTrack::minmax({engine::ui::TrackKind::Px, 0.0f}, {engine::ui::TrackKind::Fr, 1.0f});
+    const auto track = engine::GridTrack::minmax({engine::ui::TrackKind::Px, 0.0f},
+                                                 {engine::ui::TrackKind::Fr, 1.0f});
     return engine::ui::repeat(columns, {track});
 }
 
-void build_picker(engine::Commands commands, engine::Res<Fonts> fonts, engine::Res<engine::AssetServer> assets) {
+void build_picker(engine::Commands commands, engine::Res<Fonts> fonts,
+                  engine::Res<engine::AssetServer> assets) {
     engine::Node root = column(16);
     root.width = engine::Val::percent(100);
     root.height = engine::Val::percent(100);
     root.padding = engine::UiRect::all(engine::Val::px(16));
-    engine::EntityCommands picker = commands.spawn(root, engine::DespawnOnExit<Screen>{Screen::Picker});
+    engine::EntityCommands picker =
+        commands.spawn(root, engine::DespawnOnExit<Screen>{Screen::Picker});
     engine::ChildSpawner in_root(commands, picker.id());
 
     spawn_text(in_root, text_node(PICKER_TITLE, fonts->bold, 34.0f, LIGHT_TEXT));
@@ -84,14 +92,16 @@ void build_picker(engine::Commands commands, engine::Res<Fonts> fonts, engine::R
     for (const auto& row : vg_core::GAMES) spawn_tile(in_grid, row, *fonts, *assets);
 }
 
-void choose_game(uint8_t game, engine::ResMut<CurrentGame> current, engine::ResMut<engine::NextState<Screen>> next) {
+void choose_game(uint8_t game, engine::ResMut<CurrentGame> current,
+                 engine::ResMut<engine::NextState<Screen>> next) {
     current->index = game;
     next->set(Screen::Game);
 }
 
-void layout_picker_grid(engine::Query<const engine::Window, engine::With<engine::PrimaryWindow>> windows,
-                        engine::Query<PickerGrid, engine::Node> grids,
-                        engine::MessageWriter<engine::RequestRedraw> redraw) {
+void layout_picker_grid(
+    engine::Query<const engine::Window, engine::With<engine::PrimaryWindow>> windows,
+    engine::Query<PickerGrid, engine::Node> grids,
+    engine::MessageWriter<engine::RequestRedraw> redraw) {
     if (windows.count() != 1) return;
     uint16_t columns = 2;
     for (auto window : windows) columns = desktop::picker_columns(window->width());

@@ -56,7 +56,8 @@ WindowSize parse_window_size(std::optional<std::string_view> value) {
 }
 
 WindowSize clamp_window_size(WindowSize size) {
-    return WindowSize{std::min(size.width, MAX_WINDOW_SIDE), std::min(size.height, MAX_WINDOW_SIDE)};
+    return WindowSize{std::min(size.width, MAX_WINDOW_SIDE),
+                      std::min(size.height, MAX_WINDOW_SIDE)};
 }
 
 WindowSize window_size_from_env() {
@@ -85,8 +86,9 @@ std::string asset_folder_from_env() {
     wchar_t buffer[32768];
     const DWORD n = GetModuleFileNameW(nullptr, buffer, 32768);
     const bool known = n > 0 && n < 32768;
-    return asset_folder_for(root_set, known ? std::optional<fs::path>(fs::path(std::wstring(buffer, n)))
-                                            : std::nullopt);
+    return asset_folder_for(
+        root_set,
+        known ? std::optional<fs::path>(fs::path(std::wstring(buffer, n))) : std::nullopt);
 #else
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -1,9 +1,10 @@
 // The shared builders' trees, checked without a window.
+#include "vorrel_games/shell/builders.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/app.hpp"
 #include "vorrel_games/desktop/focus.hpp"
-#include "vorrel_games/shell/builders.hpp"
 #include "vorrel_games/shell/not_yet.hpp"
 
 using namespace vorrel_games;
@@ -20,7 +21,8 @@ struct Built {
 template <typename F>
 engine::Entity build_once(engine::App& app, F build) {
     app.insert_resource(Built{});
-    app.add_systems(engine::Update, engine::system("build", [build](engine::Commands commands, engine::ResMut<Built> built) {
+    app.add_systems(engine::Update, engine::system("build", [build](engine::Commands commands,
+                                                                    engine::ResMut<Built> built) {
                         built->root = build(commands);
                     }));
     app.update();
@@ -60,7 +62,8 @@ TEST(Builders, game_frame_holds_header_back_button_and_title) {
     EXPECT_TRUE(w.get<Focusable>(back));
     EXPECT_EQ(w.get<engine::BackgroundColor>(back)->color, BUTTON_FILL);
     EXPECT_EQ(*w.get<engine::BorderColor>(back), engine::BorderColor::all(BUTTON_EDGE));
-    EXPECT_EQ(w.get<engine::Node>(back)->padding, engine::UiRect::axes(engine::Val::px(14), engine::Val::px(8)));
+    EXPECT_EQ(w.get<engine::Node>(back)->padding,
+              engine::UiRect::axes(engine::Val::px(14), engine::Val::px(8)));
     EXPECT_EQ(*w.get<engine::BorderRadius>(back), engine::BorderRadius::all(engine::Val::px(10)));
 
     const auto label = children(w, back);
@@ -101,9 +104,8 @@ TEST(Builders, back_button_activation_requests_the_picker_once_and_keeps_the_gam
     engine::App app;
     app.init_state(Screen::Game);
     app.insert_resource(CurrentGame{3});
-    const engine::Entity root = build_once(app, [](engine::Commands& commands) {
-        return spawn_game_frame(commands, FONTS, "").id();
-    });
+    const engine::Entity root = build_once(
+        app, [](engine::Commands& commands) { return spawn_game_frame(commands, FONTS, "").id(); });
     auto& w = app.world();
     const engine::Entity back = children(w, children(w, root)[0])[0];
     // An empty title is still spawned.

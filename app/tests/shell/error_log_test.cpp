@@ -1,3 +1,5 @@
+#include "vorrel_games/crashlog/error_log.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,10 +8,9 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/app/log.hpp"
 #include "test_env.hpp"
 #include "vg_base/thread_name.hpp"
-#include "engine/app/log.hpp"
-#include "vorrel_games/crashlog/error_log.hpp"
 
 using namespace vorrel_games::crashlog;
 namespace fs = std::filesystem;
@@ -55,7 +56,8 @@ TEST(ErrorLog, rotates_only_past_the_limit) {
     }
     append_error_log("at the limit", FIXED);
     EXPECT_EQ(read_all(old), "earlier");
-    EXPECT_EQ(fs::file_size(log), ERROR_LOG_LIMIT + std::string("[1700000000] v0.1.0 at the limit\n").size());
+    EXPECT_EQ(fs::file_size(log),
+              ERROR_LOG_LIMIT + std::string("[1700000000] v0.1.0 at the limit\n").size());
 
     append_error_log("over", FIXED);
     EXPECT_GT(fs::file_size(old), ERROR_LOG_LIMIT);
@@ -75,18 +77,21 @@ TEST(ErrorLog, app_errors_log_five_per_name_the_fifth_with_a_remark) {
     const std::string text = read_all(error_log_path());
     std::vector<std::string> lines;
     std::stringstream ss(text);
-    for (std::string line; std::getline(ss, line);) lines.push_back(line.substr(line.find(']') + 2));
+    for (std::string line; std::getline(ss, line);)
+        lines.push_back(line.substr(line.find(']') + 2));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "v0.1.0 error in system `my_system`: boom");
-    EXPECT_EQ(lines[4], "v0.1.0 error in system `my_system`: boom (the first 5 from `my_system` "
-                        "are logged; no more this run)");
+    EXPECT_EQ(lines[4],
+              "v0.1.0 error in system `my_system`: boom (the first 5 from `my_system` "
+              "are logged; no more this run)");
     EXPECT_EQ(lines[5], "v0.1.0 error in observer `other`: bad");
 }
 
 TEST(CrashHook, writes_the_crash_line_then_calls_the_previous_hook) {
     vg::mark_main_thread();
     std::string previous_saw;
-    auto original = vg::set_fatal_hook([&](const vg::PanicInfo& info) { previous_saw = info.message; });
+    auto original =
+        vg::set_fatal_hook([&](const vg::PanicInfo& info) { previous_saw = info.message; });
     install_crash_hook();
 
     std::thread unnamed([] {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "vorrel_games/desktop/focus_rules.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace vorrel_games::desktop;
 
@@ -15,8 +15,12 @@ std::vector<FocusEntry> picker_tiles() {
     return e;
 }
 
-FocusContext picker(uint8_t game = 0, float now = 10) { return {true, game, false, now}; }
-FocusContext game_screen(float now = 10) { return {false, 0, false, now}; }
+FocusContext picker(uint8_t game = 0, float now = 10) {
+    return {true, game, false, now};
+}
+FocusContext game_screen(float now = 10) {
+    return {false, 0, false, now};
+}
 
 FocusState shown_on(uint64_t id) {
     FocusState s;
@@ -62,8 +66,8 @@ TEST(FocusRules, tab_wraps_both_ways_and_reshows_where_it_was) {
 }
 
 TEST(FocusRules, reading_order_rounds_centres) {
-    std::vector<FocusEntry> e = {{1, 50, 10.6f, {}}, {2, 20, 10.4f, {}}, {3, 10, 10.6f, {}},
-                                 {4, 5.5f, 10.4f, {}}};
+    std::vector<FocusEntry> e = {
+        {1, 50, 10.6f, {}}, {2, 20, 10.4f, {}}, {3, 10, 10.6f, {}}, {4, 5.5f, 10.4f, {}}};
     sort_reading_order(e);
     std::vector<uint64_t> ids;
     for (auto& x : e) ids.push_back(x.id);

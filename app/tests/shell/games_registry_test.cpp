@@ -17,8 +17,9 @@ bool holds(engine::App& app, engine::Condition cond) {
         bool value = false;
     };
     app.insert_resource(Ran{});
-    app.add_systems(engine::Last, engine::system("probe", [](engine::ResMut<Ran> ran) { ran->value = true; })
-                                      .run_if(std::move(cond)));
+    app.add_systems(engine::Last, engine::system("probe", [](engine::ResMut<Ran> ran) {
+                                      ran->value = true;
+                                  }).run_if(std::move(cond)));
     app.update();
     return app.world().resource<Ran>().value;
 }
@@ -50,10 +51,8 @@ TEST(GamesRegistry, game_not_playable_follows_current_game_and_playable) {
         std::unordered_set<uint8_t> playable;
         bool not_playable;
     };
-    const Case cases[] = {{2, {0, 1, 3, 4, 5}, true},
-                          {0, {0, 1, 3, 4, 5}, false},
-                          {0, {}, true},
-                          {5, {}, true}};
+    const Case cases[] = {
+        {2, {0, 1, 3, 4, 5}, true}, {0, {0, 1, 3, 4, 5}, false}, {0, {}, true}, {5, {}, true}};
     for (const auto& c : cases) {
         engine::App app;
         app.insert_resource(CurrentGame{c.current});
@@ -104,7 +103,8 @@ TEST(Pacing, steady_only_for_a_playable_steady_game_screen) {
     const Playable playable{{{0, 1, 3, 4, 5}}};
     const SteadyFrames steady{{{1, 2}}};
     EXPECT_TRUE(wants_steady_frames(Screen::Game, 1, playable, steady));
-    for (uint8_t g : {0, 3, 4, 5}) EXPECT_FALSE(wants_steady_frames(Screen::Game, g, playable, steady));
+    for (uint8_t g : {0, 3, 4, 5})
+        EXPECT_FALSE(wants_steady_frames(Screen::Game, g, playable, steady));
     // The not-yet screen of a game without a plugin sleeps even when listed steady.
     EXPECT_FALSE(wants_steady_frames(Screen::Game, 2, playable, steady));
     EXPECT_FALSE(wants_steady_frames(Screen::Picker, 1, playable, steady));
@@ -125,7 +125,8 @@ TEST(Pacing, each_screen_change_logs_a_line_and_asks_for_thirty_frames) {
     app.world().resource_mut<engine::NextState<Screen>>().set(Screen::Game);
     h->step();
     EXPECT_GE(app.world().resource<SettleFrames>().count, 29u);
-    EXPECT_EQ(capture.count_containing("screen: Some(Picker) -> Some(Game) (game DevuDivovar)"), 1u);
+    EXPECT_EQ(capture.count_containing("screen: Some(Picker) -> Some(Game) (game DevuDivovar)"),
+              1u);
 
     app.world().resource_mut<SettleFrames>().count = 1;
     h->step();

@@ -1,7 +1,8 @@
+#include "vorrel_games/shell/pacing.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/app.hpp"
-#include "vorrel_games/shell/pacing.hpp"
 
 using namespace vorrel_games;
 using engine::LoadState;
@@ -45,8 +46,11 @@ TEST(Pacing, reset_update_mode_on_each_screen) {
         uint8_t game;
         bool steady;
     };
-    const Case cases[] = {{Screen::Game, 1, true},   {Screen::Game, 0, false}, {Screen::Game, 2, false},
-                          {Screen::Picker, 1, false}, {Screen::SignIn, 1, false}};
+    const Case cases[] = {{Screen::Game, 1, true},
+                          {Screen::Game, 0, false},
+                          {Screen::Game, 2, false},
+                          {Screen::Picker, 1, false},
+                          {Screen::SignIn, 1, false}};
     for (const auto& c : cases) {
         engine::App app;
         app.insert_resource(engine::State<Screen>{c.screen});

@@ -30,7 +30,8 @@ struct RedrawCount {
     uint64_t total = 0;
 };
 
-void count_redraws(engine::MessageReader<engine::RequestRedraw> redraws, engine::ResMut<RedrawCount> count) {
+void count_redraws(engine::MessageReader<engine::RequestRedraw> redraws,
+                   engine::ResMut<RedrawCount> count) {
     const size_t n = redraws.read().size();
     if (n > 0) count->total += n;
 }
@@ -44,7 +45,8 @@ public:
         harness = std::make_unique<engine::testing::HeadlessApp>(options);
         add_shell(harness->app());
         harness->app().init_resource<RedrawCount>();
-        harness->app().add_systems(engine::PostRender, engine::system("count_redraws", count_redraws));
+        harness->app().add_systems(engine::PostRender,
+                                   engine::system("count_redraws", count_redraws));
     }
 
     engine::World& world() { return harness->world(); }
@@ -67,7 +69,8 @@ public:
         const auto* computed = world().get<engine::ComputedNode>(node);
         EXPECT_TRUE(global && computed);
         if (!global || !computed) return {};
-        return {global->center.x * computed->inverse_scale_factor, global->center.y * computed->inverse_scale_factor};
+        return {global->center.x * computed->inverse_scale_factor,
+                global->center.y * computed->inverse_scale_factor};
     }
     Screen screen() { return world().resource<engine::State<Screen>>().current; }
     std::optional<engine::Entity> tile_of(uint8_t game) {

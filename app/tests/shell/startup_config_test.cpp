@@ -1,15 +1,19 @@
+#include "vorrel_games/shell/startup_config.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "test_env.hpp"
-#include "vorrel_games/shell/startup_config.hpp"
 
 using namespace vorrel_games::shell;
 namespace fs = std::filesystem;
 
 TEST(WindowSize, parses_the_setting_or_falls_back_for_both_sides) {
-    struct Case { std::optional<std::string> value; WindowSize expected; };
+    struct Case {
+        std::optional<std::string> value;
+        WindowSize expected;
+    };
     const WindowSize d = DEFAULT_WINDOW_SIZE;
     const Case cases[] = {
         {std::nullopt, d},
@@ -17,16 +21,26 @@ TEST(WindowSize, parses_the_setting_or_falls_back_for_both_sides) {
         {"\xff\xfe", d},
         {"1280x800", {1280, 800}},
         {" 500 x 900 ", {500, 900}},
-        {"\xC2\xA0" "500\tx\xE2\x80\x83" "900", {500, 900}},  // Unicode spaces trim too
+        {"\xC2\xA0"
+         "500\tx\xE2\x80\x83"
+         "900",
+         {500, 900}},  // Unicode spaces trim too
         {"+500x+900", {500, 900}},
-        {"500X900", d}, {"500x", d}, {"x900", d}, {"500x900x2", d}, {"-500x900", d},
-        {"5 00x900", d}, {"1e3x900", d}, {"500x4294967296", d}, {"+x900", d},
+        {"500X900", d},
+        {"500x", d},
+        {"x900", d},
+        {"500x900x2", d},
+        {"-500x900", d},
+        {"5 00x900", d},
+        {"1e3x900", d},
+        {"500x4294967296", d},
+        {"+x900", d},
         {"4294967295x1", {4294967295u, 1}},
         {"0x0", {0, 0}},
     };
     for (const auto& c : cases) {
-        const auto got = parse_window_size(c.value ? std::optional<std::string_view>(*c.value)
-                                                   : std::nullopt);
+        const auto got =
+            parse_window_size(c.value ? std::optional<std::string_view>(*c.value) : std::nullopt);
         EXPECT_EQ(got, c.expected) << (c.value ? *c.value : "<unset>");
     }
 }

@@ -20,21 +20,21 @@ struct FocusEntry {
 };
 
 struct FocusState {
-    std::optional<uint64_t> entity;  // KeyFocus.entity
-    bool shown = false;              // KeyFocus.shown
-    bool from_panel = false;         // FromPanel
+    std::optional<uint64_t> entity;                                  // KeyFocus.entity
+    bool shown = false;                                              // KeyFocus.shown
+    bool from_panel = false;                                         // FromPanel
     float panel_taken_at = -std::numeric_limits<float>::infinity();  // PanelFocus.taken_at
-    bool panel_untouched = false;                                      // PanelFocus.untouched
+    bool panel_untouched = false;                                    // PanelFocus.untouched
     bool operator==(const FocusState&) const = default;
 };
 
 // The keys of this frame that the focus machine looks at.
 struct FocusKeys {
-    bool enter = false;         // just pressed
-    bool numpad_enter = false;  // just pressed
-    bool space = false;         // just pressed
-    bool tab = false;           // just pressed
-    bool shift_held = false;    // ShiftLeft or ShiftRight held
+    bool enter = false;                                          // just pressed
+    bool numpad_enter = false;                                   // just pressed
+    bool space = false;                                          // just pressed
+    bool tab = false;                                            // just pressed
+    bool shift_held = false;                                     // ShiftLeft or ShiftRight held
     bool left = false, right = false, up = false, down = false;  // just pressed
     bool other_key = false;  // any key just pressed but Super, Shift and Tab (Enter, arrows too)
 };

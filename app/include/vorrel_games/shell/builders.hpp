@@ -34,27 +34,31 @@ struct TextNode {
     engine::Pickable pickable;
 };
 
-[[nodiscard]] TextNode text_node(std::string_view text, engine::Handle<engine::Font> font, float size,
-                                 engine::Color colour);
+[[nodiscard]] TextNode text_node(std::string_view text, engine::Handle<engine::Font> font,
+                                 float size, engine::Color colour);
 
 // Spawns a text node as the spawner's next child, with any further components.
 template <typename... Extra>
 engine::EntityCommands spawn_text(engine::ChildSpawner& parent, TextNode t, Extra&&... extra) {
-    return parent.spawn(std::move(t.node), std::move(t.text), std::move(t.font), std::move(t.colour), std::move(t.pickable),
-                        std::forward<Extra>(extra)...);
+    return parent.spawn(std::move(t.node), std::move(t.text), std::move(t.font),
+                        std::move(t.colour), std::move(t.pickable), std::forward<Extra>(extra)...);
 }
 // Puts a text node's parts on an entity.
 inline engine::EntityCommands& insert_text(engine::EntityCommands& entity, TextNode t) {
-    return entity.insert(std::move(t.node), std::move(t.text), std::move(t.font), std::move(t.colour), std::move(t.pickable));
+    return entity.insert(std::move(t.node), std::move(t.text), std::move(t.font),
+                         std::move(t.colour), std::move(t.pickable));
 }
 
 // The 12 px muted help line, centred and wrapping at word boundaries.
-void spawn_muted_text(engine::ChildSpawner& parent, engine::Handle<engine::Font> font, std::string_view text);
-void spawn_muted_text(engine::EntityCommands& parent, engine::Handle<engine::Font> font, std::string_view text);
+void spawn_muted_text(engine::ChildSpawner& parent, engine::Handle<engine::Font> font,
+                      std::string_view text);
+void spawn_muted_text(engine::EntityCommands& parent, engine::Handle<engine::Font> font,
+                      std::string_view text);
 
 // The game screen's root (removed when Game is left) with its header: the back button
 // and the title. The caller spawns its content as further children of the root.
-engine::EntityCommands spawn_game_frame(engine::Commands& commands, const Fonts& fonts, std::string_view title);
+engine::EntityCommands spawn_game_frame(engine::Commands& commands, const Fonts& fonts,
+                                        std::string_view title);
 
 // The button that returns to the picker, by pointer click or by KeyActivate.
 void spawn_back_button(engine::ChildSpawner& parent, const Fonts& fonts);

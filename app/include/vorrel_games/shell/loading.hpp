@@ -12,8 +12,9 @@ namespace vorrel_games {
 
 // Every frame: while a UI image or a font loads, or settle frames remain, asks for the
 // next frame, counting the settle frames down.
-void keep_awake_while_loading(engine::Query<const engine::ImageNode> images, engine::Res<Fonts> fonts,
-                              engine::Res<engine::AssetServer> server, engine::ResMut<SettleFrames> settle,
+void keep_awake_while_loading(engine::Query<const engine::ImageNode> images,
+                              engine::Res<Fonts> fonts, engine::Res<engine::AssetServer> server,
+                              engine::ResMut<SettleFrames> settle,
                               engine::MessageWriter<engine::RequestRedraw> redraw);
 
 }  // namespace vorrel_games

@@ -11,10 +11,12 @@
 
 namespace vorrel_games {
 
-inline constexpr std::string_view NOT_YET_SENTENCE = "This game isn't in the app yet. It's coming in a later build.";
+inline constexpr std::string_view NOT_YET_SENTENCE =
+    "This game isn't in the app yet. It's coming in a later build.";
 
 // On entering Game while the current game is not playable.
-void build_not_yet_screen(engine::Commands commands, engine::Res<Fonts> fonts, engine::Res<CurrentGame> current);
+void build_not_yet_screen(engine::Commands commands, engine::Res<Fonts> fonts,
+                          engine::Res<CurrentGame> current);
 
 // Every frame on the not-yet screen: a new press of Escape returns to the picker.
 void leave_not_yet_screen(engine::Res<engine::ButtonInput<engine::KeyCode>> keys,

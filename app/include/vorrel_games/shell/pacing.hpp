@@ -38,6 +38,7 @@ void reset_update_mode(engine::Res<engine::State<Screen>> screen, engine::Res<Cu
 // Every frame: each screen change asks for SETTLE_FRAMES_AFTER_CHANGE frames and logs
 // the "screen: … -> …" line.
 void settle_after_screen_change(engine::MessageReader<engine::StateTransitionEvent<Screen>> changes,
-                                engine::Res<CurrentGame> current, engine::ResMut<SettleFrames> settle);
+                                engine::Res<CurrentGame> current,
+                                engine::ResMut<SettleFrames> settle);
 
 }  // namespace vorrel_games

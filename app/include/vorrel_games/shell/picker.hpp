@@ -30,14 +30,17 @@ inline constexpr std::string_view PICKER_HINT = "Click a game, or use the arrows
 [[nodiscard]] std::vector<engine::GridTrack> picker_column_template(uint16_t columns);
 
 // On entering Picker: builds the whole screen; the posters show as they load.
-void build_picker(engine::Commands commands, engine::Res<Fonts> fonts, engine::Res<engine::AssetServer> assets);
+void build_picker(engine::Commands commands, engine::Res<Fonts> fonts,
+                  engine::Res<engine::AssetServer> assets);
 
 // A tile's activation, by pointer or key: remembers the game and asks for Game.
-void choose_game(uint8_t game, engine::ResMut<CurrentGame> current, engine::ResMut<engine::NextState<Screen>> next);
+void choose_game(uint8_t game, engine::ResMut<CurrentGame> current,
+                 engine::ResMut<engine::NextState<Screen>> next);
 
 // Every frame on the picker: keeps the grid's columns in step with the window's width.
-void layout_picker_grid(engine::Query<const engine::Window, engine::With<engine::PrimaryWindow>> windows,
-                        engine::Query<PickerGrid, engine::Node> grids,
-                        engine::MessageWriter<engine::RequestRedraw> redraw);
+void layout_picker_grid(
+    engine::Query<const engine::Window, engine::With<engine::PrimaryWindow>> windows,
+    engine::Query<PickerGrid, engine::Node> grids,
+    engine::MessageWriter<engine::RequestRedraw> redraw);
 
 }  // namespace vorrel_games
