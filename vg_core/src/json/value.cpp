@@ -67,6 +67,15 @@ bool Object::was_repeated(std::string_view name) const {
 
 Object Object::from_parsed(std::vector<Member> members) {
     Object out;
+    // Files we wrote are already in order with one member per name.
+    const bool ordered = std::adjacent_find(members.begin(), members.end(),
+                                            [](const Member& a, const Member& b) {
+                                                return !(a.first < b.first);
+                                            }) == members.end();
+    if (ordered) {
+        out.members_ = std::move(members);
+        return out;
+    }
     // A stable sort keeps members of one name in text order, so the last one read is
     // the last of its run.
     std::stable_sort(members.begin(), members.end(),

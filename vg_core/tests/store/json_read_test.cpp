@@ -109,6 +109,8 @@ TEST(JsonRead, repeated_names_follow_the_callers_rule) {
     EXPECT_TRUE(last->object().find("b")->object().was_repeated("x"));
     EXPECT_FALSE(parse(text, {.repeats = Repeats::Refuse}).ok());
     EXPECT_TRUE(parse("{\"a\":1,\"b\":2}", {.repeats = Repeats::Refuse}).ok());
+    // Members come out in byte order whatever order the text had.
+    EXPECT_EQ(*vg_core::json::write(*parse(R"({"b":1,"a":2,"B":3})")), R"({"B":3,"a":2,"b":1})");
 }
 
 TEST(JsonRead, strings_and_names_are_unescaped) {
