@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,14 +36,20 @@ namespace {
 constexpr int RUNS = 20;
 using Clock = std::chrono::steady_clock;
 
-// The child: the program's own start-up, plus a note on the pipe after the first
-// presented frame.
-int child(int fd) {
+// The child: the program's own start-up (or, for comparison, only the engine's
+// plugins with the same window), plus a note on the pipe after the first presented
+// frame.
+int child(int fd, bool engine_only) {
     vg::mark_main_thread();
     vg::install_terminate_handler();
     vorrel_games::crashlog::install_crash_hook();
     engine::App app;
-    vorrel_games::build_app(app);
+    if (engine_only) {
+        app.add_plugin(vorrel_games::default_plugins(vorrel_games::shell::DEFAULT_WINDOW_SIZE,
+                                                     "assets", false));
+    } else {
+        vorrel_games::build_app(app);
+    }
     app.add_systems(engine::PostRender,
                     engine::system("note_first_frame", [fd](engine::Res<engine::FrameCount> frames,
                                                             engine::Local<bool> noted) {
@@ -67,24 +74,23 @@ void read_status(pid_t pid, long& rss_kb, long& threads) {
     }
 }
 
-}  // namespace
+struct Figures {
+    double first_frame_ms = 0;
+    long rss_kb = 0;
+    long threads = 0;
+};
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(std::atoi(argv[2]));
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-        !std::getenv("SDL_VIDEODRIVER")) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    }
-    if (!std::getenv("ENGINE_ASSET_ROOT")) setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
-
+// Starts the child RUNS times and measures it.
+std::optional<Figures> measure(char* self, const char* mode) {
+    char** argv = &self;
     std::vector<double> first_frame_ms;
     long rss_kb = 0, threads = 0;
     for (int run = 0; run < RUNS; ++run) {
         int fds[2];
-        if (pipe(fds) != 0) return 1;
+        if (pipe(fds) != 0) return std::nullopt;
         const std::string fd_text = std::to_string(fds[1]);
-        char* child_argv[] = {argv[0], const_cast<char*>("--child"),
-                              const_cast<char*>(fd_text.c_str()), nullptr};
+        char* child_argv[] = {argv[0], const_cast<char*>(mode), const_cast<char*>(fd_text.c_str()),
+                              nullptr};
         // The child's log lines would drown the figures.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -93,7 +99,7 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, child_argv, environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return 1;
+        if (spawned != 0) return std::nullopt;
         close(fds[1]);
         char byte = 0;
         const bool drew = read(fds[0], &byte, 1) == 1;
@@ -102,7 +108,7 @@ int main(int argc, char** argv) {
         if (!drew) {
             fmt::print(stderr, "startup: the program ended before its first frame\n");
             waitpid(pid, nullptr, 0);
-            return 1;
+            return std::nullopt;
         }
         first_frame_ms.push_back(std::chrono::duration<double, std::milli>(drawn - start).count());
         if (run == 0) {
@@ -114,9 +120,29 @@ int main(int argc, char** argv) {
         waitpid(pid, nullptr, 0);
     }
     std::sort(first_frame_ms.begin(), first_frame_ms.end());
-    const double median = (first_frame_ms[RUNS / 2 - 1] + first_frame_ms[RUNS / 2]) / 2;
-    fmt::print("startup_first_frame_median {:.1f} ms\n", median);
-    fmt::print("startup_resident_memory_3s {:.1f} MB\n", rss_kb / 1024.0);
-    fmt::print("startup_threads_3s {} threads\n", threads);
+    return Figures{(first_frame_ms[RUNS / 2 - 1] + first_frame_ms[RUNS / 2]) / 2, rss_kb, threads};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(std::atoi(argv[2]), false);
+    if (argc == 3 && std::strcmp(argv[1], "--child-engine") == 0)
+        return child(std::atoi(argv[2]), true);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("SDL_VIDEODRIVER")) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    if (!std::getenv("ENGINE_ASSET_ROOT")) setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+    const auto program = measure(argv[0], "--child");
+    const auto engine_only = measure(argv[0], "--child-engine");
+    if (!program || !engine_only) return 1;
+    fmt::print("startup_first_frame_median {:.1f} ms\n", program->first_frame_ms);
+    fmt::print("startup_resident_memory_3s {:.1f} MB\n", program->rss_kb / 1024.0);
+    fmt::print("startup_threads_3s {} threads\n", program->threads);
+    // The engine's share: its plugins and the same window, without the program.
+    fmt::print("startup_engine_only_first_frame_median {:.1f} ms\n", engine_only->first_frame_ms);
+    fmt::print("startup_engine_only_resident_memory_3s {:.1f} MB\n", engine_only->rss_kb / 1024.0);
+    fmt::print("startup_engine_only_threads_3s {} threads\n", engine_only->threads);
     return 0;
 }
