@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/app/time.hpp"
 #include "engine/assets/asset_server.hpp"
@@ -33,7 +35,8 @@ std::string gl_renderer_string() {
 }
 
 bool names_software_rasteriser(const std::string& gl) {
-    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    for (const char* soft :
+         {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer", "GDI Generic"})
         if (gl.find(soft) != std::string::npos) return true;
     return false;
 }
@@ -44,11 +47,36 @@ SDL_Renderer* create_software_renderer(SDL_Window* window) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// Whether a GPU driver could run here at all. On Linux every GPU driver shows a device
+// node (/dev/dri/* for Mesa's hardware drivers, /dev/nvidia* for NVIDIA's); without
+// one any OpenGL is a software rasteriser, so even probing it (which maps LLVM and
+// tens of MB) is not worth it.
+bool may_have_gpu() {
+#if defined(__linux__)
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/dri", ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec))
+        if (entry.path().filename().string().rfind("nvidia", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool is_headless_driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 // Accelerated where a real GPU drives it, SDL's software renderer otherwise: a
 // software GL rasteriser costs a thread per core and tens of MB for nothing.
 SDL_Renderer* create_renderer(SDL_Window*& window, bool headless, bool& software) {
     software = true;
-    if (headless) return create_software_renderer(window);
+    if (headless || is_headless_driver()) return create_software_renderer(window);
+    if (!may_have_gpu()) {
+        log::info(TARGET, "no GPU device; using SDL's software renderer");
+        return create_software_renderer(window);
+    }
     // Should the probe land on Mesa's llvmpipe, it would start a rasteriser thread per
     // core that outlives the probe; this only affects llvmpipe, never a real GPU.
     setenv("LP_NUM_THREADS", "0", 0);

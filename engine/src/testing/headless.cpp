@@ -9,6 +9,7 @@
 
 #include "../platform/sdl_platform.hpp"
 #include "engine/app/time.hpp"
+#include "engine/assets/asset_server.hpp"
 #include "engine/platform/render_target.hpp"
 
 namespace engine::testing {
@@ -54,6 +55,12 @@ HeadlessApp::HeadlessApp(HeadlessOptions options)
     auto clock = clock_;
     app_->insert_resource(TimeSource{[clock] { return *clock; }});
     app_->add_plugin(DefaultPlugins{options.window, options.asset_folder, true});
+    wait_for_assets_ = options.wait_for_assets;
+}
+
+void HeadlessApp::settle_assets() {
+    if (!wait_for_assets_) return;
+    if (const auto* server = world().get_resource<AssetServer>()) server->wait_idle();
 }
 
 HeadlessApp::~HeadlessApp() {
@@ -66,6 +73,7 @@ Entity HeadlessApp::window() const {
 
 void HeadlessApp::step(double dt_secs) {
     *clock_ += dt_secs;
+    settle_assets();
     app_->update();
 }
 
@@ -101,6 +109,7 @@ uint64_t HeadlessApp::run_for(double secs) {
     uint64_t frames = 0;
     while (*clock_ < end) {
         ++frames;
+        settle_assets();
         if (run_loop_iteration(*app_)) break;
     }
     sdl.wait_event = saved;

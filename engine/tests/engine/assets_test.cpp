@@ -120,6 +120,26 @@ TEST_F(AssetsTest, the_root_is_the_environment_override_then_the_folder) {
     EXPECT_FALSE(AssetServer::default_root().empty());
 }
 
+TEST_F(AssetsTest, the_harness_has_a_load_asked_for_in_a_frame_in_by_the_next) {
+    write_png("pic.png", 2, 2);
+    testing::HeadlessApp h;
+    struct Asked {
+        Handle<Image> image;
+    };
+    h.world().insert_resource(Asked{});
+    h.app().add_systems(
+        Update, system("ask", [](Res<AssetServer> server, ResMut<Asked> asked, Local<bool> done) {
+            if (*done) return;
+            *done = true;
+            asked->image = server->load<Image>("pic.png");
+        }));
+    h.step();
+    const Handle<Image> img = h.world().resource<Asked>().image;
+    h.step();
+    EXPECT_EQ(h.world().resource<AssetServer>().load_state(img), LoadState::Loaded);
+    EXPECT_NE(h.world().resource<Assets<Image>>().get(img), nullptr);
+}
+
 TEST_F(AssetsTest, a_panic_while_decoding_fails_that_asset_and_the_worker_goes_on) {
     write("boom.bin", "x");
     write("fonts/Face.ttf", std::string("true") + std::string(60, '\0'));

@@ -49,6 +49,12 @@ public:
         events_.push_back({AssetEvent<T>::Kind::Modified, h});
         return &it->second;
     }
+    // Write access that announces nothing, for bookkeeping that is no change of the
+    // asset (for example dropping an image's pixels once they are on the GPU).
+    [[nodiscard]] T* get_mut_untracked(Handle<T> h) {
+        auto it = values_.find(h.id);
+        return it == values_.end() ? nullptr : &it->second;
+    }
     [[nodiscard]] bool contains(Handle<T> h) const { return values_.contains(h.id); }
     bool remove(Handle<T> h) {
         if (values_.erase(h.id) == 0) return false;

@@ -29,6 +29,10 @@ struct HeadlessOptions {
     Window window = default_window();
     std::string asset_folder = "assets";
     double start_secs = 1000.0;  // the fake clock's first reading
+    // Before each frame, wait until the asset worker has finished what was asked for,
+    // so a load started in one frame is in by the next, however busy the machine is.
+    // Off: loads arrive whenever the worker gets to them (to test "still loading").
+    bool wait_for_assets = true;
 
     static Window default_window() {
         Window w;
@@ -101,8 +105,11 @@ private:
         double at;
         std::function<void(HeadlessApp&)> fn;
     };
+    void settle_assets();
+
     std::shared_ptr<double> clock_;
     std::vector<Timed> timed_;
+    bool wait_for_assets_ = true;
     Vec2 mouse_;  // the last injected cursor position (logical)
     std::unique_ptr<App> app_;
 };
