@@ -64,26 +64,33 @@ struct SdlBackend::Impl {
     std::vector<Page> pages;
     std::unordered_map<uint64_t, ImageTexture> images;
     size_t glyphs_rendered = 0;
+    Triangles scratch;
+    std::vector<FillRect> interior;
+    std::vector<SDL_Rect> rects;
+
+    void apply_clip(const ClipRect& clip) {
+        if (!clip_set || !(current_clip == clip)) {
+            if (clip.is_unbounded()) {
+                SDL_RenderSetClipRect(renderer, nullptr);
+            } else {
+                const int x0 = static_cast<int>(std::floor(std::max(clip.x0, -1e6f)));
+                const int y0 = static_cast<int>(std::floor(std::max(clip.y0, -1e6f)));
+                const int x1 = static_cast<int>(std::ceil(std::min(clip.x1, 1e6f)));
+                const int y1 = static_cast<int>(std::ceil(std::min(clip.y1, 1e6f)));
+                const SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+                SDL_RenderSetClipRect(renderer, &r);
+            }
+            current_clip = clip;
+            clip_set = true;
+        }
+    }
 
     void flush() {
         if (batch.indices.empty()) {
             batch.clear();
             return;
         }
-        if (!clip_set || !(current_clip == batch_clip)) {
-            if (batch_clip.is_unbounded()) {
-                SDL_RenderSetClipRect(renderer, nullptr);
-            } else {
-                const int x0 = static_cast<int>(std::floor(std::max(batch_clip.x0, -1e6f)));
-                const int y0 = static_cast<int>(std::floor(std::max(batch_clip.y0, -1e6f)));
-                const int x1 = static_cast<int>(std::ceil(std::min(batch_clip.x1, 1e6f)));
-                const int y1 = static_cast<int>(std::ceil(std::min(batch_clip.y1, 1e6f)));
-                const SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-                SDL_RenderSetClipRect(renderer, &r);
-            }
-            current_clip = batch_clip;
-            clip_set = true;
-        }
+        apply_clip(batch_clip);
         SDL_RenderGeometry(renderer, batch_texture,
                            reinterpret_cast<const SDL_Vertex*>(batch.vertices.data()),
                            static_cast<int>(batch.vertices.size()), batch.indices.data(),
@@ -238,7 +245,32 @@ void SdlBackend::draw(const DrawList& list) {
     for (const DrawCommand& c : list.commands) {
         if (c.clip.is_empty()) continue;
         if (const auto* r = std::get_if<RectCmd>(&c.shape)) {
-            tessellate_rect(*r, c.transform, m.target(nullptr, c.clip));
+            m.scratch.clear();
+            m.interior.clear();
+            tessellate_rect(*r, c.transform, m.scratch, &m.interior);
+            if (!m.interior.empty()) {
+                // The inside first, as rectangles, then the edges and corners on top.
+                m.flush();
+                m.apply_clip(c.clip);
+                m.rects.clear();
+                for (const FillRect& f : m.interior) {
+                    const int x0 = static_cast<int>(std::lround(f.x0)),
+                              y0 = static_cast<int>(std::lround(f.y0));
+                    const int x1 = static_cast<int>(std::lround(f.x1)),
+                              y1 = static_cast<int>(std::lround(f.y1));
+                    if (x1 > x0 && y1 > y0) m.rects.push_back({x0, y0, x1 - x0, y1 - y0});
+                }
+                const Color fc = r->fill;
+                SDL_SetRenderDrawColor(m.renderer, static_cast<Uint8>(std::lround(fc.r * 255)),
+                                       static_cast<Uint8>(std::lround(fc.g * 255)),
+                                       static_cast<Uint8>(std::lround(fc.b * 255)), 255);
+                SDL_RenderFillRects(m.renderer, m.rects.data(), static_cast<int>(m.rects.size()));
+            }
+            Triangles& out = m.target(nullptr, c.clip);
+            const int base = static_cast<int>(out.vertices.size());
+            out.vertices.insert(out.vertices.end(), m.scratch.vertices.begin(),
+                                m.scratch.vertices.end());
+            for (int i : m.scratch.indices) out.indices.push_back(base + i);
         } else if (const auto* o = std::get_if<OutlineCmd>(&c.shape)) {
             tessellate_outline(*o, c.transform, m.target(nullptr, c.clip));
         } else if (const auto* s = std::get_if<ShadowCmd>(&c.shape)) {

@@ -27,7 +27,7 @@ int half_segments(const CornerRadii& r, float scale) {
                   r.bottom_right.y, r.bottom_left.x, r.bottom_left.y}) *
         scale;
     if (biggest < 0.5f) return 1;
-    return std::clamp(static_cast<int>(std::ceil(std::sqrt(biggest) * 0.8f)), 2, 10);
+    return std::clamp(static_cast<int>(std::ceil(std::sqrt(biggest) * 1.0f)), 2, 12);
 }
 
 // The contour of a rounded rectangle, clockwise from the left end of the top-left arc.
@@ -207,14 +207,58 @@ CornerRadii clamp_radii(CornerRadii r, float w, float h) {
     return r;
 }
 
-void tessellate_rect(const RectCmd& cmd, const Affine2& t, Triangles& out) {
+void tessellate_rect(const RectCmd& cmd, const Affine2& t, Triangles& out,
+                     std::vector<FillRect>* interior) {
     if (cmd.w <= 0 || cmd.h <= 0) return;
     const float s = std::max(t.scale(), 1e-6f);
     const CornerRadii radii = clamp_radii(cmd.radii, cmd.w, cmd.h);
     const int seg = half_segments(radii, s);
     Builder b{out, t};
     const Contour outer = contour(cmd.x, cmd.y, cmd.w, cmd.h, radii, seg, s);
-    if (cmd.fill.is_visible()) {
+    const float r = radii.top_left.x;
+    const bool uniform = radii.top_left.y == r && radii.top_right.x == r &&
+                         radii.top_right.y == r && radii.bottom_right.x == r &&
+                         radii.bottom_right.y == r && radii.bottom_left.x == r &&
+                         radii.bottom_left.y == r;
+    if (interior != nullptr && cmd.fill.a >= 1.0f && uniform && t.b == 0 && t.c == 0 && t.a > 0 &&
+        t.d > 0) {
+        // The rectangles stop a pixel inside the edge and a solid band of triangles runs
+        // from 1.5 px inside to the feather, so opaque pieces overlap only each other.
+        const float ix = 1.0f / t.a, iy = 1.0f / t.d;
+        const float ox = 1.0f / t.a, oy = 1.0f / t.d;  // overlap between the pieces
+        const float x0 = cmd.x, y0 = cmd.y, x1 = cmd.x + cmd.w, y1 = cmd.y + cmd.h;
+        auto add = [&](float a0, float b0, float a1, float b1) {
+            if (a1 > a0 && b1 > b0) {
+                interior->push_back(
+                    {t.a * a0 + t.tx, t.d * b0 + t.ty, t.a * a1 + t.tx, t.d * b1 + t.ty});
+            }
+        };
+        add(x0 + ix, y0 + r, x1 - ix, y1 - r);
+        if (r > 0) {
+            add(x0 + r, y0 + iy, x1 - r, std::min(y0 + r + oy, y1 - r));
+            add(x0 + r, std::max(y1 - r - oy, y0 + r), x1 - r, y1 - iy);
+        }
+        const Vec2 centre = centre_of(outer);
+        const auto solid = b.ring_at(outer, -0.5f, cmd.fill, centre);
+        b.strip(b.ring_at(outer, -1.5f, cmd.fill, centre), solid);
+        b.strip(solid, b.ring_at(outer, 0.5f, cmd.fill.with_alpha(0), centre));
+        if (r > 0 && seg > 1) {
+            const size_t per = static_cast<size_t>(2 * (seg + 1));
+            const Vec2 centres[4] = {
+                {x0 + r, y0 + r}, {x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}};
+            for (size_t k = 0; k < 4; ++k) {
+                // The fan's hub sits a pixel inside, so it overlaps the rectangles.
+                const float dx = centre.x > centres[k].x ? ox : (centre.x < centres[k].x ? -ox : 0);
+                const float dy = centre.y > centres[k].y ? oy : (centre.y < centres[k].y ? -oy : 0);
+                const int hub = b.vertex({centres[k].x + dx, centres[k].y + dy}, cmd.fill);
+                for (size_t j = k * per; j + 1 < (k + 1) * per; ++j) {
+                    if (!b.same_place(solid[j], solid[j + 1])) b.tri(hub, solid[j], solid[j + 1]);
+                }
+                // Close the gap to the next corner's first point along the straight side.
+                b.tri(hub, solid[(k + 1) * per - 1], solid[((k + 1) * per) % solid.size()]);
+            }
+        }
+    } else if (cmd.fill.is_visible()) {
         const auto solid = b.fan(outer, 0.5f, cmd.fill);
         const auto fringe = b.ring_at(outer, 0.5f, cmd.fill.with_alpha(0), centre_of(outer));
         b.strip(solid, fringe);

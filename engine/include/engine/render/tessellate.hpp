@@ -29,7 +29,17 @@ struct Triangles {
 // all are scaled down by the same factor.
 [[nodiscard]] CornerRadii clamp_radii(CornerRadii r, float w, float h);
 
-void tessellate_rect(const RectCmd& cmd, const Affine2& t, Triangles& out);
+// A rectangle in physical pixels.
+struct FillRect {
+    float x0, y0, x1, y1;
+};
+
+// With `interior` given, an opaque fill under an axis-aligned transform with equal corner
+// radii leaves the inside of the shape to rectangles (which a software rasteriser fills
+// far faster than triangles; the caller draws them first) and tessellates only the
+// corners and the feathered edge.
+void tessellate_rect(const RectCmd& cmd, const Affine2& t, Triangles& out,
+                     std::vector<FillRect>* interior = nullptr);
 void tessellate_outline(const OutlineCmd& cmd, const Affine2& t, Triangles& out);
 void tessellate_shadow(const ShadowCmd& cmd, const Affine2& t, Triangles& out);
 void tessellate_mesh(const MeshCmd& cmd, const Affine2& t, Triangles& out);
