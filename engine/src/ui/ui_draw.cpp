@@ -100,15 +100,13 @@ ImagePixels image_pixels(World& w, UiRenderer& r, Handle<Image> h) {
     // The asset's identity: its pixel buffer and size (a replaced image gets new ones).
     const uint64_t version = reinterpret_cast<uintptr_t>(img->rgba.data()) ^
                              (uint64_t{img->width} << 32) ^ img->height ^ (img->rgba.size() << 16);
-    auto& slot = r.images[h.id];
-    if (!slot.second || slot.first != version) {
-        slot = {version, std::make_shared<const std::vector<uint8_t>>(img->rgba)};
-    }
+    (void)r;
     p.id = h.id;
     p.version = version;
     p.width = static_cast<int>(img->width);
     p.height = static_cast<int>(img->height);
-    p.rgba = slot.second;
+    // Not a copy: the asset outlives the frame, and the backend uploads during it.
+    p.rgba = std::shared_ptr<const std::vector<uint8_t>>(std::shared_ptr<void>(), &img->rgba);
     return p;
 }
 
@@ -217,6 +215,7 @@ void draw_ui(World& w) {
     }
     build_draw_list(w, st, r);
     r.backend->draw(r.list);
+    r.list.clear();  // it points into assets that may go before the next frame
 }
 
 }  // namespace engine::ui_detail

@@ -83,8 +83,6 @@ struct UiRenderer {
     void* renderer = nullptr;
     std::shared_ptr<render::SdlBackend> backend;
     render::DrawList list;
-    std::unordered_map<uint64_t, std::pair<uint64_t, std::shared_ptr<const std::vector<uint8_t>>>>
-        images;
 };
 
 void run_layout(World& w);
