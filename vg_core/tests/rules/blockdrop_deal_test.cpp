@@ -97,6 +97,19 @@ TEST(BlockdropDeal, perfect_deal_takes_no_draws_off_its_range) {
     }
 }
 
+TEST(BlockdropDeal, perfect_deal_searches_boards_of_1_and_of_20_filled_cells) {
+    Board one{};
+    one[3 * COLS + 4] = 1;
+    Board twenty{};
+    for (uint32_t i = 0; i < 20; ++i) twenty[i * 2 + (i / 4) % 2] = 1;
+    ASSERT_EQ(filled_cell_count(twenty), 20u);
+    for (const Board& board : {one, twenty}) {
+        Mulberry32 rng = Mulberry32::seeded(5);
+        (void)deal_perfect_plan(board, rng);
+        EXPECT_GE(rng.draws, 36u);  // at least the search's first shuffle
+    }
+}
+
 TEST(BlockdropDeal, clear_search_on_an_empty_board_examines_all_shapes) {
     Mulberry32 rng = Mulberry32::seeded(5);
     uint32_t examined = 0;
