@@ -197,3 +197,57 @@ TEST(UiNodes, text_waits_for_its_font_and_lays_out_when_it_arrives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiNodes, hidpi_lays_out_in_logical_and_reports_physical_pixels) {
+    engine::testing::HeadlessOptions o;
+    o.window.resolution.scale_factor_override = 2.0;
+    UiApp a(o);
+    const Entity root = a.root(full());
+    const Entity box = a.spawn(root, sized(100, 50));
+    a.h.step();
+    EXPECT_FLOAT_EQ(a.computed(box).size.x, 200);
+    EXPECT_FLOAT_EQ(a.computed(box).inverse_scale_factor, 0.5f);
+    EXPECT_FLOAT_EQ(a.computed(box).logical_size().x, 100);
+    EXPECT_FLOAT_EQ(a.centre(box).x, 100);
+    bool clicked = false;
+    a.world().observe(box, "click", [&](On<Pointer<Click>>&) { clicked = true; });
+    a.click_at({90, 40});  // logical
+    EXPECT_TRUE(clicked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiNodes, centred_text_lines_share_a_centre) {
+    UiApp a;
+    Node col = full();
+    col.flex_direction = FlexDirection::Column;
+    col.align_items = AlignItems::FlexStart;
+    const Entity root = a.root(col);
+    Node box;
+    box.width = Val::px(120);
+    const Entity holder = a.spawn(root, box);
+    const Entity label = a.text(holder, "Centred words wrap here", 20);
+    a.world().insert(label, TextLayout{JustifyText::Center, LineBreak::WordBoundary});
+    a.h.step();
+    auto& st = *a.world().get_resource_ptr<ui_detail::UiState>();
+    auto& r = *a.world().get_resource_ptr<ui_detail::UiRenderer>();
+    ui_detail::build_draw_list(a.world(), st, r);
+    const render::TextCmd* text = nullptr;
+    for (const auto& c : r.list.commands) {
+        if (const auto* t = std::get_if<render::TextCmd>(&c.shape)) text = t;
+    }
+    ASSERT_NE(text, nullptr);
+    ASSERT_GE(text->lines.size(), 2u);
+    for (const auto& line : text->lines) {
+        const float w = text->face->measure(line.text, 20);
+        EXPECT_NEAR(line.x + w / 2, 60, 0.01) << line.text;
+    }
+    EXPECT_NEAR(text->lines[1].baseline - text->lines[0].baseline, 24, 0.001);
+    r.list.clear();
+}
+
+}  // namespace
