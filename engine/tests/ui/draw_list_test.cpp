@@ -103,6 +103,28 @@ TEST(DrawList, colour_change_renders_no_new_glyphs) {
     EXPECT_EQ(backend.glyphs_rendered(), first);
 }
 
+TEST(DrawList, icon_font_private_use_glyphs_measure_and_draw) {
+    auto icons = FontFace::load(std::string(VG_SOURCE_DIR) + "/assets/blockdrop/Phosphor-Bold.ttf");
+    ASSERT_TRUE(icons.ok()) << icons.error();
+    EXPECT_GT((*icons)->measure("\ue000", 24), 10.0f);
+    auto canvas = Offscreen::create(40, 40);
+    ASSERT_TRUE(canvas.ok());
+    SdlBackend backend((*canvas)->renderer());
+    (*canvas)->clear(BLACK);
+    TextCmd t;
+    t.face = *icons;
+    t.size = 24;
+    t.lines = {{"\ue000", 4, 30}};
+    DrawList list;
+    list.commands.push_back({t, {}, {}});
+    backend.draw(list);
+    EXPECT_EQ(backend.glyphs_rendered(), 1u);
+    const RgbaImage img = (*canvas)->read();
+    size_t lit = 0;
+    for (size_t i = 0; i < img.pixels.size(); i += 4) lit += img.pixels[i] > 128;
+    EXPECT_GT(lit, 20u);
+}
+
 TEST(DrawList, clip_keeps_drawing_inside) {
     auto canvas = Offscreen::create(40, 20);
     ASSERT_TRUE(canvas.ok());

@@ -103,6 +103,18 @@ TEST(UiScreenshot, scene_meshes_draw_beneath_the_ui) {
     EXPECT_EQ(at(10, 10)[2], 255);  // the UI node over it
     EXPECT_EQ(at(10, 10)[0], 0);
     EXPECT_EQ(at(120, 5)[0], 0);  // y up: the apex is at the top, nothing above it
+
+    // Replacing the mesh in place changes what every user of the handle draws.
+    Mesh green;
+    green.positions = {{-100, -70, 0}, {100, -70, 0}, {0, 70, 0}};
+    green.colors = {{0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+    green.indices = {0, 1, 2};
+    a.world().resource_mut<Assets<Mesh>>().insert(mesh, std::move(green));
+    a.h.step();
+    const render::RgbaImage next = frame(a);
+    const uint8_t* p = &next.pixels[(100 * static_cast<size_t>(next.width) + 120) * 4];
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 255);
 }
 
 }  // namespace
