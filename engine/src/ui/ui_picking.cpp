@@ -23,6 +23,7 @@ struct PointerState {
     MouseButton button = MouseButton::Left;
     bool is_pressed = false;
     bool dragging = false;
+    bool present = false;  // over the window (a mouse that left, or a lifted touch, is not)
     Vec2 press_position;
     Vec2 last_position;
 };
@@ -98,6 +99,7 @@ void run_picking(World& w) {
         };
         switch (ev.action) {
             case PointerInput::Action::Moved: {
+                p.present = true;
                 hover(hit);
                 if (p.is_pressed && !(pos == p.last_position)) {
                     if (!p.dragging) {
@@ -111,6 +113,7 @@ void run_picking(World& w) {
                 break;
             }
             case PointerInput::Action::Pressed: {
+                p.present = true;
                 hover(hit);
                 send<Press>(w, hit, p, button, pos);
                 if (!p.is_pressed) {
@@ -149,10 +152,25 @@ void run_picking(World& w) {
                 break;
             }
             case PointerInput::Action::Left: {
+                p.present = false;
                 hover(Entity::placeholder());
                 p.last_position = pos;
                 break;
             }
+        }
+    }
+    // What is under a resting pointer changes when the screen does.
+    if (inputs.empty()) {
+        std::vector<PointerState> snapshot = ps.pointers;
+        for (const PointerState& q : snapshot) {
+            if (!q.present) continue;
+            const Entity hit = hit_test(w, st, {q.last_position.x * sf, q.last_position.y * sf});
+            PointerState& p = ps.get(q.id);
+            if (hit == p.hovered) continue;
+            const Entity old = p.hovered;
+            p.hovered = hit;
+            send<Out>(w, old, p, p.button, p.last_position);
+            send<Over>(w, hit, p, p.button, p.last_position);
         }
     }
 }

@@ -213,3 +213,28 @@ TEST(Picking, touches_and_mouse_are_separate_pointers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Picking, resting_pointer_follows_a_screen_that_changes_under_it) {
+    UiApp a;
+    const Entity root = a.root(full());
+    const Entity first = a.spawn(root, at(0, 0, 100, 100));
+    Log log;
+    record_all(a.world(), first, log, "first");
+    a.h.step();
+    a.h.mouse_move({50, 50});
+    a.h.step();
+    a.world().despawn(first);
+    const Entity second = a.spawn(root, at(0, 0, 100, 100));
+    record_all(a.world(), second, log, "second");
+    a.h.step();  // laid out
+    a.h.step();  // hovered
+    EXPECT_EQ(log, (Log{"over first", "over second"}));
+    a.h.mouse_leave();
+    a.h.step();
+    a.h.step();
+    EXPECT_EQ(log, (Log{"over first", "over second", "out second"}));
+}
+
+}  // namespace
