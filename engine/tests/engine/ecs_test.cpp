@@ -273,3 +273,30 @@ TEST(Systems, a_failed_single_stops_the_system_with_its_text) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+std::tuple<Pos, Vel> moving(int x, int dx) {
+    return {Pos{x}, Vel{dx}};
+}
+
+TEST(Bundles, a_tuple_of_components_spreads_on_spawn_insert_and_commands) {
+    World w;
+    const Entity a = w.spawn(moving(1, 2), Tag{});
+    EXPECT_EQ(w.get<Pos>(a)->x, 1);
+    EXPECT_EQ(w.get<Vel>(a)->dx, 2);
+    EXPECT_TRUE(w.has<Tag>(a));
+    w.insert(a, std::tuple<Score, std::tuple<Pos>>{Score{5}, {Pos{9}}});
+    EXPECT_EQ(w.get<Score>(a)->value, 5);
+    EXPECT_EQ(w.get<Pos>(a)->x, 9);
+    CommandQueue q;
+    Commands c(w, q);
+    const Entity b = c.spawn(moving(3, 4)).with_child(moving(5, 6));
+    w.apply_commands(q, "test");
+    EXPECT_EQ(w.get<Vel>(b)->dx, 4);
+    EXPECT_EQ(w.get<Pos>(w.get<Children>(b)->entities[0])->x, 5);
+}
+
+}  // namespace
+}  // namespace engine

@@ -246,7 +246,7 @@ TEST_F(PacingTest, a_waker_call_from_another_thread_wakes_the_wait) {
     const EventLoopWaker waker = h.world().resource<EventLoopWaker>();
     std::thread t([waker] { EXPECT_TRUE(waker.wake()); });
     const WakeReason r =
-        wait_for_next_frame(sdl(), UpdateMode::reactive(5.0), false, h.now(), h.now());
+        wait_for_next_frame(sdl(), UpdateMode::reactive(5.0), false, h.now() - 1.0, h.now());
     t.join();
     EXPECT_EQ(r, WakeReason::Event);
 }

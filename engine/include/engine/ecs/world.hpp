@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +25,13 @@
 #include "vg_base/result.hpp"
 
 namespace engine {
+
+namespace detail {
+template <typename T>
+inline constexpr bool is_tuple_v = false;
+template <typename... Ts>
+inline constexpr bool is_tuple_v<std::tuple<Ts...>> = true;
+}  // namespace detail
 
 template <typename... Ts>
 class Query;
@@ -40,6 +48,8 @@ public:
     World& operator=(const World&) = delete;
 
     // ---- entities ----
+    // Components are any movable types; a std::tuple of components is a bundle whose
+    // elements are inserted one by one (so builders can return several at once).
     Entity spawn_empty();
     template <typename... Cs>
     Entity spawn(Cs&&... components) {
@@ -305,7 +315,14 @@ private:
     template <typename T>
     void insert_one(Entity e, T&& component) {
         using C = std::remove_cvref_t<T>;
-        if constexpr (std::is_same_v<C, Parent>) {
+        if constexpr (detail::is_tuple_v<C>) {
+            // A bundle: every element is a component (bundles nest).
+            std::apply(
+                [&](auto&&... parts) {
+                    (insert_one(e, std::forward<decltype(parts)>(parts)), ...);
+                },
+                std::forward<T>(component));
+        } else if constexpr (std::is_same_v<C, Parent>) {
             attach_to_parent(e, component.entity);
         } else {
             storage<C>().insert(e, metas_[e.index].seq, C(std::forward<T>(component)),
