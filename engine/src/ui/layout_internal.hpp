@@ -90,13 +90,18 @@ struct Ctx {
         return {std::max(p.l, 0.f) + std::max(b.l, 0.f), std::max(p.r, 0.f) + std::max(b.r, 0.f),
                 std::max(p.t, 0.f) + std::max(b.t, 0.f), std::max(p.b, 0.f) + std::max(b.b, 0.f)};
     }
+    // The preferred size, clamped by min and max; an aspect ratio turns the clamped
+    // axis into the other one.
     [[nodiscard]] Sz size(const Style& s, Sz parent) const {
-        Sz out{resolve(s.width, parent.w), resolve(s.height, parent.h)};
+        const Sz mn = min_size(s, parent), mx = max_size(s, parent);
+        Sz out{clamp_opt(resolve(s.width, parent.w), mn.w, mx.w),
+               clamp_opt(resolve(s.height, parent.h), mn.h, mx.h)};
         if (s.aspect_ratio && *s.aspect_ratio > 0) {
-            if (def(out.w) && !def(out.h))
-                out.h = out.w / *s.aspect_ratio;
-            else if (def(out.h) && !def(out.w))
-                out.w = out.h * *s.aspect_ratio;
+            if (def(out.w) && !def(out.h)) {
+                out.h = clamp_opt(out.w / *s.aspect_ratio, mn.h, mx.h);
+            } else if (def(out.h) && !def(out.w)) {
+                out.w = clamp_opt(out.h * *s.aspect_ratio, mn.w, mx.w);
+            }
         }
         return out;
     }
