@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "os_file.hpp"
+#include "vg_base/private_temp.hpp"
 #include "vg_core/json/read.hpp"
 
 namespace vg_core {
@@ -19,7 +20,10 @@ fs::path data_dir() {
     if (const char* home = std::getenv("HOME")) {
         return fs::path(home) / tail;
     }
-    return os::private_temp_folder() / tail;
+    if (vg::Result<fs::path> mine = vg::private_temp_dir()) {
+        return *mine / tail;
+    }
+    return os::fallback_temp_folder() / tail;
 }
 
 fs::path path_with_suffix(const fs::path& path, std::string_view suffix) {

@@ -37,7 +37,10 @@ void flush_folder(const std::filesystem::path& folder);
 // Releases the lock and closes the handle.
 void close_locked(std::intptr_t handle);
 
-// This user's private folder inside the temporary folder (made 0700, owner checked).
-[[nodiscard]] std::filesystem::path private_temp_folder();
+// The folder to use when vg::private_temp_dir() cannot give this user's folder (its
+// name is taken by another user or by a link): a fresh private folder of our own, or,
+// when even that fails, a path where nothing can be created, so every write fails
+// visibly instead of landing in a folder another user controls.
+[[nodiscard]] std::filesystem::path fallback_temp_folder();
 
 }  // namespace vg_core::os

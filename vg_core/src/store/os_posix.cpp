@@ -147,42 +147,17 @@ void close_locked(std::intptr_t handle) {
     ::close(fd);
 }
 
-namespace {
-
-// A folder this user owns, that is a real folder (not a link) and that nobody else
-// can enter.
-bool is_private_folder(const std::filesystem::path& folder) {
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        return false;
-    }
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::filesystem::path private_temp_folder() {
+std::filesystem::path fallback_temp_folder() {
     std::error_code ec;
     std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
     if (ec || temp.empty()) {
         temp = "/tmp";
     }
-    const std::filesystem::path mine = temp / ("vorrel-games-" + std::to_string(::getuid()));
-    if (::mkdir(mine.c_str(), 0700) == 0 || errno == EEXIST) {
-        if (is_private_folder(mine)) {
-            return mine;
-        }
-    }
-    // Someone else holds that name (or it is a link): use a fresh folder of our own.
-    std::string templ = mine.string() + "-XXXXXX";
+    std::string templ =
+        (temp / ("vorrel-games-" + std::to_string(::getuid()) + "-XXXXXX")).string();
     if (::mkdtemp(templ.data()) != nullptr) {
         return templ;
     }
-    // No safe folder: a path below a device file, where nothing can be created, so the
-    // stores fail visibly instead of writing into a folder another user controls.
     return "/dev/null/vorrel-games";
 }
 

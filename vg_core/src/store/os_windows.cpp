@@ -146,7 +146,7 @@ void close_locked(std::intptr_t handle) {
     CloseHandle(h);
 }
 
-std::filesystem::path private_temp_folder() {
+std::filesystem::path fallback_temp_folder() {
     // The temporary folder of a Windows user is already the user's own.
     std::error_code ec;
     std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
