@@ -1,4 +1,5 @@
 // The input pump: SDL events, in arrival order, into input resources and messages.
+#include <array>
 #include <string>
 
 #include "engine/platform/button_input.hpp"
@@ -339,6 +340,15 @@ void pump_events(World& world) {
     auto& keys = *world.get_resource_ptr<ButtonInput<KeyCode>>();
     auto& mouse = *world.get_resource_ptr<ButtonInput<MouseButton>>();
     auto& touches = *world.get_resource_ptr<Touches>();
+    // An input resource counts as changed in a frame where its edges changed.
+    auto has_edges = [&] {
+        return std::array<bool, 3>{
+            !keys.get_just_pressed().empty() || !keys.get_just_released().empty(),
+            !mouse.get_just_pressed().empty() || !mouse.get_just_released().empty(),
+            !touches.just_pressed().empty() || !touches.just_released().empty() ||
+                !touches.just_cancelled().empty()};
+    };
+    const auto before = has_edges();
     keys.clear();
     mouse.clear();
     touches.clear_frame();
@@ -349,6 +359,11 @@ void pump_events(World& world) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) pump.handle(ev);
     for (auto& k : pump.keyboard) world.write_message(std::move(k));
+    const auto after = has_edges();
+    if (before[0] || after[0]) world.get_resource_mut<ButtonInput<KeyCode>>().set_changed();
+    if (before[1] || after[1]) world.get_resource_mut<ButtonInput<MouseButton>>().set_changed();
+    if (before[2] || after[2] || !touches.active().empty())
+        world.get_resource_mut<Touches>().set_changed();
 }
 
 }  // namespace engine

@@ -45,6 +45,23 @@ TEST(Keys, press_and_release_in_one_frame_set_both_edges_and_repeat_is_ignored) 
     EXPECT_EQ(key_code_name(msgs[0].key_code), "Enter");
 }
 
+TEST(Keys, the_key_resource_counts_as_changed_only_in_frames_with_edges) {
+    HeadlessApp h;
+    h.world().insert_resource(std::vector<bool>{});
+    h.app().add_systems(
+        Update, system("watch", [](Res<ButtonInput<KeyCode>> keys, ResMut<std::vector<bool>> seen) {
+            seen->push_back(keys.is_changed());
+        }));
+    h.step();  // first run: everything counts as changed
+    h.step();
+    h.key_down(KeyCode::KeyA);
+    h.step();
+    h.step();  // the edge clears: a change too
+    h.step();
+    EXPECT_EQ(h.world().resource<std::vector<bool>>(),
+              (std::vector<bool>{true, false, true, true, false}));
+}
+
 TEST(Keys, text_is_merged_into_its_key_event_and_lone_text_comes_alone) {
     HeadlessApp h;
     h.key_with_text(KeyCode::KeyB, "b");
