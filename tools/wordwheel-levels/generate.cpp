@@ -31,6 +31,7 @@ constexpr std::string_view COMMENTS =
     "# Format: wheel letters|grid words, each word,column,row,A or D, joined by ;|bonus "
     "words joined by spaces\n";
 constexpr size_t COMMENT_BYTES = COMMENTS.size();
+constexpr std::string_view SHORT_TEXT = "fewer than";
 // Bases tried for one level before the best of them is taken.
 constexpr size_t BASES_SCREENED = 64;
 // Of the screened bases, the best by their words are laid out, up to this many that fit.
@@ -55,7 +56,10 @@ constexpr size_t RICHEST_LEVEL = LEVEL_COUNT - 2;
 constexpr double PACE_WEIGHT = 0.02;
 constexpr double PACE_AHEAD = 1.01;
 // The usual line length of each wheel size, which shares the size out over the levels.
-constexpr double USUAL_LINE[3] = {100, 210, 400};
+// The last levels need wheels that spell many common words, and there are few, so if
+// they cannot keep pace the whole list is made again with less asked of them.
+constexpr double USUAL_LINE[2] = {115, 235};
+constexpr double USUAL_SEVEN_LINES[] = {325, 300, 275, 250};
 
 // Word counts rise through each wheel size; a new wheel size starts a little easier.
 std::vector<Slot> schedule() {
@@ -110,7 +114,8 @@ std::string level_line(const Level& level) {
 
 class Generator {
 public:
-    explicit Generator(const WordLists& lists) : lists_(lists) {
+    Generator(const WordLists& lists, double usual_seven)
+        : lists_(lists), usual_seven_(usual_seven) {
         for (size_t i = 0; i < lists.words.size(); ++i) all_.insert(lists.words[i].text);
     }
 
@@ -165,7 +170,12 @@ private:
         for (const auto& w : level.words) ++uses_[w.word];
     }
 
+    [[nodiscard]] double usual_line(size_t letters) const {
+        return letters == 7 ? usual_seven_ : USUAL_LINE[letters - 5];
+    }
+
     const WordLists& lists_;
+    double usual_seven_;
     std::set<std::string> all_;
     std::unordered_map<std::string, int> uses_;
     std::set<std::string> used_keys_;
@@ -348,7 +358,8 @@ vg::Status Generator::fit_text_size(std::vector<Level>& levels,
     if (!status) return status;
     size_t bytes = text_size(levels, COMMENT_BYTES);
     if (bytes < TEXT_BYTES) {
-        return vg::error(fmt::format("the levels make {} bytes, fewer than {}", bytes, TEXT_BYTES));
+        return vg::error(
+            fmt::format("the levels make {} bytes, {} {}", bytes, SHORT_TEXT, TEXT_BYTES));
     }
     size_t excess = bytes - TEXT_BYTES;
     size_t left_out = 0;
@@ -394,10 +405,10 @@ vg::Result<std::string> Generator::run() {
     line_bytes_.assign(LEVEL_COUNT, 0);
     pace_.assign(LEVEL_COUNT, 0);
     double usual_total = 0;
-    for (const Slot& slot : slots) usual_total += USUAL_LINE[slot.letters - 5];
+    for (const Slot& slot : slots) usual_total += usual_line(slot.letters);
     double usual_so_far = 0;
     for (size_t i = 0; i < LEVEL_COUNT; ++i) {
-        usual_so_far += USUAL_LINE[slots[i].letters - 5];
+        usual_so_far += usual_line(slots[i].letters);
         pace_[i] = static_cast<double>(COMMENT_BYTES) +
                    PACE_AHEAD * static_cast<double>(TEXT_BYTES - COMMENT_BYTES) * usual_so_far /
                        usual_total;
@@ -489,7 +500,8 @@ vg::Result<std::string> Generator::run() {
         used_keys_.insert(sorted_letters(level.wheel));
         list[best_at] = nullptr;
         count_uses(level);
-        line_bytes_[i] = level_line(level).size() + 1;
+        // The richest line is cut to the longest line later; pace it at that length.
+        line_bytes_[i] = i == RICHEST_LEVEL ? LONGEST_LINE + 1 : level_line(level).size() + 1;
         levels[i] = std::move(level);
     }
 
@@ -507,7 +519,12 @@ vg::Result<std::string> Generator::run() {
 }  // namespace
 
 vg::Result<std::string> generate_levels(const WordLists& lists) {
-    return Generator(lists).run();
+    vg::Result<std::string> text = vg::error("no pace to try");
+    for (const double usual_seven : USUAL_SEVEN_LINES) {
+        text = Generator(lists, usual_seven).run();
+        if (text.ok() || text.error().find(SHORT_TEXT) == std::string::npos) return text;
+    }
+    return text;
 }
 
 }  // namespace wordwheel_levels
