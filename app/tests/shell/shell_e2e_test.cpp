@@ -370,3 +370,18 @@ TEST(ShellEndToEnd, tiles_show_the_generated_910_by_510_posters) {
     }
     EXPECT_EQ(shown, 6);
 }
+
+TEST(ShellEndToEnd, escape_held_from_the_picker_does_not_leave_the_not_yet_screen) {
+    Shell shell;
+    shell.step(3);
+    shell.harness->key_down(KeyCode::Escape);
+    shell.step();
+    shell.click(*shell.tile_of(2));
+    ASSERT_EQ(shell.screen(), Screen::Game);
+    shell.step(3);
+    EXPECT_EQ(shell.screen(), Screen::Game);
+    shell.harness->key_up(KeyCode::Escape);
+    shell.step();
+    shell.press(KeyCode::Escape);
+    EXPECT_EQ(shell.screen(), Screen::Picker);
+}
