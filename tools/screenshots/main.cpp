@@ -82,6 +82,7 @@ struct Tour {
             harness.key_up(*key);
             harness.step();
         } else if (verb == "click") {
+            settle();
             const auto at = centre_of_text(arg);
             if (!at) return false;
             harness.mouse_move(*at);

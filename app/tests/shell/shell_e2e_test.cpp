@@ -50,6 +50,13 @@ public:
     }
 
     engine::World& world() { return harness->world(); }
+    // The first frames, with the fonts and posters loaded and laid out, so that pointer
+    // positions taken from one frame's layout still hold in the next.
+    void start() {
+        harness->step();
+        world().resource<engine::AssetServer>().wait_idle();
+        harness->steps(3);
+    }
     void step(int n = 1) { harness->steps(n); }
     void press(KeyCode key) {
         harness->key_down(key);
@@ -126,7 +133,7 @@ TEST(ShellEndToEnd, the_settled_idle_picker_asks_for_no_frame) {
 
 TEST(ShellEndToEnd, keyboard_to_the_not_yet_screen_and_back) {
     Shell shell;
-    shell.step(3);
+    shell.start();
     // The first Tab puts the outline on the current game's tile, Blockdrop.
     shell.press(KeyCode::Tab);
     ASSERT_TRUE(shell.focus().entity);
@@ -161,7 +168,7 @@ TEST(ShellEndToEnd, keyboard_to_the_not_yet_screen_and_back) {
 
 TEST(ShellEndToEnd, enter_first_shows_the_outline_then_activates) {
     Shell shell;
-    shell.step(3);
+    shell.start();
     shell.press(KeyCode::Enter);
     EXPECT_EQ(shell.screen(), Screen::Picker);
     EXPECT_EQ(*shell.focus().entity, *shell.tile_of(0));
@@ -174,7 +181,7 @@ TEST(ShellEndToEnd, enter_first_shows_the_outline_then_activates) {
 
 TEST(ShellEndToEnd, back_button_by_tab_and_enter_returns_to_the_picker) {
     Shell shell;
-    shell.step(3);
+    shell.start();
     shell.click(*shell.tile_of(4));
     ASSERT_EQ(shell.screen(), Screen::Game);
     // The mouse press hid nothing yet; Tab focuses the back button, the one focusable node.
@@ -188,7 +195,7 @@ TEST(ShellEndToEnd, back_button_by_tab_and_enter_returns_to_the_picker) {
 
 TEST(ShellEndToEnd, pointer_clicks_on_a_tile_and_on_the_back_label) {
     Shell shell;
-    shell.step(3);
+    shell.start();
     // A click on the tile's name counts as a click on the tile.
     shell.click(*shell.text_entity("Zavevorid"));
     ASSERT_EQ(shell.screen(), Screen::Game);
@@ -200,7 +207,7 @@ TEST(ShellEndToEnd, pointer_clicks_on_a_tile_and_on_the_back_label) {
 
 TEST(ShellEndToEnd, a_mouse_press_hides_the_outline_and_keeps_the_focus) {
     Shell shell;
-    shell.step(3);
+    shell.start();
     shell.press(KeyCode::Tab);
     const auto focused = shell.focus().entity;
     shell.harness->mouse_move({5, 5});
@@ -264,7 +271,7 @@ engine::Entity spawn_panel(Shell& shell) {
 
 TEST(ShellEndToEnd, an_auto_focus_button_takes_the_focus_when_shown_and_waits_before_enter) {
     Shell shell;
-    shell.step(3);
+    shell.start();
     shell.click(*shell.tile_of(2));
     ASSERT_EQ(shell.screen(), Screen::Game);
     const engine::Entity button = spawn_panel(shell);
@@ -299,7 +306,7 @@ TEST(ShellEndToEnd, an_auto_focus_button_takes_the_focus_when_shown_and_waits_be
 
 TEST(ShellEndToEnd, off_the_picker_a_letter_hides_the_outline_and_shift_does_not) {
     Shell shell;
-    shell.step(3);
+    shell.start();
     shell.click(*shell.tile_of(2));
     shell.press(KeyCode::Tab);
     ASSERT_TRUE(shell.focus().shown);
@@ -333,7 +340,7 @@ TEST(ShellEndToEnd, a_picture_that_fails_to_load_stops_asking_for_frames) {
 
 TEST(ShellEndToEnd, a_touch_tap_chooses_a_tile_and_the_back_button) {
     Shell shell;
-    shell.step(3);
+    shell.start();
     const engine::Vec2 at = shell.centre(*shell.tile_of(3));
     shell.harness->touch_down(7, at);
     shell.step();
@@ -373,7 +380,7 @@ TEST(ShellEndToEnd, tiles_show_the_generated_910_by_510_posters) {
 
 TEST(ShellEndToEnd, escape_held_from_the_picker_does_not_leave_the_not_yet_screen) {
     Shell shell;
-    shell.step(3);
+    shell.start();
     shell.harness->key_down(KeyCode::Escape);
     shell.step();
     shell.click(*shell.tile_of(2));
