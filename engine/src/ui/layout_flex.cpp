@@ -464,17 +464,13 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
                 if (free > 0) {
                     between = free / static_cast<float>(n);
                     start = between / 2;
-                } else {
-                    start = free / 2;
-                }
+                }  // overflowing: start (the fallback is a safe centre)
                 break;
             case JustifyContent::SpaceEvenly:
                 if (free > 0) {
                     between = free / static_cast<float>(n + 1);
                     start = between;
-                } else {
-                    start = free / 2;
-                }
+                }  // overflowing: start (the fallback is a safe centre)
                 break;
             default:
                 break;
@@ -512,17 +508,13 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
                     if (free > 0) {
                         between = free / n;
                         start = between / 2;
-                    } else {
-                        start = free / 2;
-                    }
+                    }  // overflowing: start (the fallback is a safe centre)
                     break;
                 case AlignContent::SpaceEvenly:
                     if (free > 0) {
                         between = free / (n + 1);
                         start = between;
-                    } else {
-                        start = free / 2;
-                    }
+                    }  // overflowing: start (the fallback is a safe centre)
                     break;
                 default:
                     break;

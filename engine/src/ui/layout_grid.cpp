@@ -330,17 +330,13 @@ void position_tracks(std::vector<Track>& tracks, float size, float gap, Align al
             if (free > 0) {
                 between = free / n;
                 start = between / 2;
-            } else {
-                start = free / 2;
-            }
+            }  // overflowing: start (the fallback is a safe centre)
             break;
         case Align::SpaceEvenly:
             if (free > 0) {
                 between = free / (n + 1);
                 start = between;
-            } else {
-                start = free / 2;
-            }
+            }  // overflowing: start (the fallback is a safe centre)
             break;
         default:
             break;
