@@ -202,8 +202,19 @@ int64_t retry_delay_ms(uint32_t failures_before) {
 
 std::string log_safe(std::string_view text) {
     std::string out;
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
+        // The C1 controls U+0080 to U+009F (C2 80 to C2 9F); U+0085 ends a line for
+        // many log viewers.
+        if (byte == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                out += fmt::format("\\u{{{:x}}}", next);
+                ++i;
+                continue;
+            }
+        }
         if (c == '\n') {
             out += "\\n";
         } else if (c == '\r') {

@@ -320,6 +320,9 @@ namespace {
 TEST(SyncLogText, server_text_cannot_forge_log_lines) {
     EXPECT_EQ(log_safe("ok\nsent fake\r\t\x01\x7f end"), "ok\\nsent fake\\r\\t\\u{1}\\u{7f} end");
     EXPECT_EQ(log_safe("caf\xc3\xa9"), "caf\xc3\xa9");
+    // C1 controls too: U+0085 (next line) breaks lines in many log viewers.
+    EXPECT_EQ(log_safe("a\xc2\x85sent fake \xc2\x9b end \xc2\xa0"),
+              "a\\u{85}sent fake \\u{9b} end \xc2\xa0");
 }
 
 TEST(SyncBackOff, delays_double_from_five_seconds_up_to_ten_minutes) {
