@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "test_env.hpp"
 #include "vg_core/wordwheel/play.hpp"
@@ -50,6 +51,19 @@ TEST(WordwheelBundled, has_240_levels_that_all_start) {
         ASSERT_TRUE(grid.ok()) << "level " << i + 1 << ": " << grid.error();
         const WordwheelPlay play = start_level(levels[i]);
         EXPECT_FALSE(level_complete(play));
+    }
+}
+
+TEST(WordwheelBundled, first_use_from_many_threads_parses_once) {
+    std::vector<const std::vector<WordwheelLevel>*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&seen, i] { seen[i] = &bundled_levels(); });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto* levels : seen) {
+        EXPECT_EQ(levels, seen[0]);
+        EXPECT_EQ(levels->size(), 240u);
     }
 }
 
