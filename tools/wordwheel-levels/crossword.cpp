@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "vg_base/panic.hpp"
+
 namespace wordwheel_levels {
 
 using vg_core::wordwheel::PlacedWord;
@@ -22,7 +24,10 @@ struct Board {
     std::array<std::array<uint8_t, BOARD>, BOARD> dirs{};  // bit 1 across, bit 2 down
     int min_x = BOARD, max_x = -1, min_y = BOARD, max_y = -1;
 
-    [[nodiscard]] char at(int x, int y) const { return letter[y][x]; }
+    [[nodiscard]] char at(int x, int y) const {
+        VG_ASSERT(x >= 0 && x < BOARD && y >= 0 && y < BOARD, "cell ({}, {}) off the board", x, y);
+        return letter[static_cast<size_t>(y)][static_cast<size_t>(x)];
+    }
 };
 
 struct Placed {
@@ -110,8 +115,8 @@ Layout build_layout(const std::string& first, const std::vector<Candidate>& pool
                             const int cy = p.y + (p.across ? 0 : static_cast<int>(i));
                             const int x = cx - (across ? static_cast<int>(j) : 0);
                             const int y = cy - (across ? 0 : static_cast<int>(j));
-                            const int crossings = crossings_at(board, text, x, y, across);
-                            if (crossings < 1) continue;
+                            // The size check comes first: it also keeps every cell
+                            // the placement looks at inside the board.
                             const int len = static_cast<int>(text.size());
                             const int min_x = std::min(board.min_x, x);
                             const int max_x = std::max(board.max_x, x + (across ? len - 1 : 0));
@@ -120,6 +125,8 @@ Layout build_layout(const std::string& first, const std::vector<Candidate>& pool
                             const int w = max_x - min_x + 1;
                             const int h = max_y - min_y + 1;
                             if (w > MAX_GRID_SIDE || h > MAX_GRID_SIDE) continue;
+                            const int crossings = crossings_at(board, text, x, y, across);
+                            if (crossings < 1) continue;
                             const double score = pool[c].preference + 0.4 * (crossings - 1) -
                                                  goal.compactness * (w * h - old_area) / 10.0 +
                                                  1.5 * unit(rng);
