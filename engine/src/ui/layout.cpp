@@ -104,8 +104,21 @@ void write_box(Ctx& ctx, uint32_t node, Sz parent, const Out& out) {
 Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent, Mode mode) {
     Resolved r;
     r.pb = ctx.padding_border(s, parent.w);
-    if (mode == Mode::ContentSize) {
+    if (mode == Mode::ContentWidth || mode == Mode::ContentHeight) {
         r.known = known;
+        if (mode == Mode::ContentWidth) {
+            r.min.h = ctx.resolve(s.min_height, parent.h);
+            r.max.h = ctx.resolve(s.max_height, parent.h);
+            if (!def(r.known.h))
+                r.known.h = clamp_opt(ctx.resolve(s.height, parent.h), r.min.h, r.max.h);
+        } else {
+            r.min.w = ctx.resolve(s.min_width, parent.w);
+            r.max.w = ctx.resolve(s.max_width, parent.w);
+            if (!def(r.known.w))
+                r.known.w = clamp_opt(ctx.resolve(s.width, parent.w), r.min.w, r.max.w);
+        }
+        if (def(r.known.w)) r.known.w = std::max(r.known.w, r.pb.horizontal());
+        if (def(r.known.h)) r.known.h = std::max(r.known.h, r.pb.vertical());
         return r;
     }
     const Sz style = ctx.size(s, parent);
@@ -134,7 +147,8 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
     }
     const bool perform = mode == Mode::Perform;
     for (const LayoutCacheEntry& e : n.cache) {
-        if (e.content == (mode == Mode::ContentSize) && (e.perform || !perform) &&
+        if ((e.mode == static_cast<uint8_t>(mode) ||
+             (mode == Mode::ComputeSize && e.mode == static_cast<uint8_t>(Mode::Perform))) &&
             same(e.known_w, known.w) && same(e.known_h, known.h) && same(e.parent_w, parent.w) &&
             same(e.parent_h, parent.h) && e.avail_w == aw && e.avail_h == ah) {
             return {e.width, e.height, e.baseline};
@@ -164,7 +178,7 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
     }
     LayoutNode& nn = ctx.tree.nodes[node];
     const LayoutCacheEntry entry{known.w, known.h, parent.w,    parent.h,
-                                 aw,      ah,      perform,     mode == Mode::ContentSize,
+                                 aw,      ah,      perform,     static_cast<uint8_t>(mode),
                                  out.w,   out.h,   out.baseline};
     if (perform) {
         // Only the latest full layout is kept: the children's boxes are its results.

@@ -136,8 +136,8 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         Sz k;
         k.set_cross(row, stretched_cross(it));
         const AvailableSpace ac = cross_avail;
-        const Out o =
-            compute(ctx, it.node, k, inner, row ? am : ac, row ? ac : am, Mode::ContentSize);
+        const Out o = compute(ctx, it.node, k, inner, row ? am : ac, row ? ac : am,
+                              row ? Mode::ContentWidth : Mode::ContentHeight);
         return row ? o.w : o.h;
     };
 

@@ -54,9 +54,10 @@ struct Out {
     float baseline = NONE;  // first baseline from the border-box top
 };
 
-// ContentSize sizes a node from its content alone, ignoring its own width, height,
-// minimum and maximum (for flex base sizes and automatic minimum sizes).
-enum class Mode : uint8_t { ComputeSize, ContentSize, Perform };
+// ContentWidth / ContentHeight size a node from its content, ignoring its own width
+// (or height) with its minimum and maximum: flex base sizes and automatic minimum
+// sizes along the main axis. The other axis keeps its sizes.
+enum class Mode : uint8_t { ComputeSize, ContentWidth, ContentHeight, Perform };
 
 struct Ctx {
     LayoutTree& tree;

@@ -58,7 +58,7 @@ struct LayoutCacheEntry {
     float known_w, known_h, parent_w, parent_h;
     AvailableSpace avail_w, avail_h;
     bool perform;
-    bool content;
+    uint8_t mode;  // the kind of request (see layout_internal.hpp)
     float width, height, baseline;
 };
 
