@@ -13,6 +13,7 @@
 #include "engine/render/mesh2d.hpp"
 #include "engine/testing/headless.hpp"
 #include "engine/ui/node.hpp"
+#include "test_env.hpp"
 #include "vorrel_games/desktop/desktop_plugin.hpp"
 #include "vorrel_games/desktop/focus.hpp"
 #include "vorrel_games/family/who_row.hpp"
@@ -38,8 +39,9 @@ void count_redraws(engine::MessageReader<engine::RequestRedraw> redraws,
 
 class Shell {
 public:
-    explicit Shell(shell::WindowSize size = shell::DEFAULT_WINDOW_SIZE) {
-        setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+    explicit Shell(shell::WindowSize size = shell::DEFAULT_WINDOW_SIZE,
+                   const std::string& asset_root = VG_SOURCE_DIR) {
+        setenv("ENGINE_ASSET_ROOT", asset_root.c_str(), 1);
         engine::testing::HeadlessOptions options;
         options.window = primary_window(size);
         harness = std::make_unique<engine::testing::HeadlessApp>(options);
@@ -391,4 +393,19 @@ TEST(ShellEndToEnd, escape_held_from_the_picker_does_not_leave_the_not_yet_scree
     shell.step();
     shell.press(KeyCode::Escape);
     EXPECT_EQ(shell.screen(), Screen::Picker);
+}
+
+TEST(ShellEndToEnd, without_fonts_or_posters_the_tiles_still_work) {
+    const std::filesystem::path empty = vg::testing::test_root() / "no-assets";
+    std::filesystem::create_directories(empty);
+    Shell bare(shell::DEFAULT_WINDOW_SIZE, empty.string());
+    bare.start();
+    EXPECT_EQ(bare.world().resource<engine::AssetServer>().load_state(
+                  bare.world().resource<Fonts>().bold),
+              engine::LoadState::Failed);
+    bare.click(*bare.tile_of(5));
+    EXPECT_EQ(bare.screen(), Screen::Game);
+    EXPECT_EQ(bare.world().resource<CurrentGame>().index, 5);
+    bare.press(KeyCode::Escape);
+    EXPECT_EQ(bare.screen(), Screen::Picker);
 }
