@@ -79,7 +79,11 @@ SDL_Renderer* create_renderer(SDL_Window*& window, bool headless, bool& software
     }
     // Should the probe land on Mesa's llvmpipe, it would start a rasteriser thread per
     // core that outlives the probe; this only affects llvmpipe, never a real GPU.
+#if defined(_WIN32)
+    if (!std::getenv("LP_NUM_THREADS")) _putenv_s("LP_NUM_THREADS", "0");
+#else
     setenv("LP_NUM_THREADS", "0", 0);
+#endif
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!r) {
         log::warn(TARGET, "no accelerated renderer ({}); using the software renderer",
