@@ -186,9 +186,12 @@ private:
 // The grid-fit words the base spells, each with how well it suits the level: near the
 // word length the level's place asks for, and not used much before.
 std::vector<Candidate> Generator::grid_pool(const Word& base, const Slot& slot) const {
+    // The richest level keeps its grid words short to leave room on its line.
     const double target_length =
-        3.3 + 0.35 * static_cast<double>(slot.letters - 5) +
-        (1.1 + 0.35 * static_cast<double>(slot.letters - 5)) * slot.progress;
+        slot.least_bonus != 0
+            ? 3.0
+            : 3.3 + 0.35 * static_cast<double>(slot.letters - 5) +
+                  (1.1 + 0.35 * static_cast<double>(slot.letters - 5)) * slot.progress;
     std::vector<Candidate> pool;
     for (const Word* w : spelled_by(base.text)) {
         if (!w->grid_fit || w->text == base.text) continue;
