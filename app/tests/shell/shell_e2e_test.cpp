@@ -409,3 +409,25 @@ TEST(ShellEndToEnd, without_fonts_or_posters_the_tiles_still_work) {
     bare.press(KeyCode::Escape);
     EXPECT_EQ(bare.screen(), Screen::Picker);
 }
+
+TEST(ShellEndToEnd, shift_tab_goes_backwards_and_wraps) {
+    Shell shell;
+    shell.start();
+    shell.harness->key_down(KeyCode::ShiftLeft);
+    shell.step();
+    shell.press(KeyCode::Tab);  // nothing focused: the current game's tile
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(0));
+    shell.press(KeyCode::Tab);
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(5));
+    shell.press(KeyCode::Tab);
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(4));
+    shell.harness->key_up(KeyCode::ShiftLeft);
+    shell.step();
+    shell.press(KeyCode::Tab);
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(5));
+    // Down from the last row finds nothing further: the focus stays.
+    shell.press(KeyCode::ArrowDown);
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(5));
+    shell.press(KeyCode::ArrowUp);
+    EXPECT_EQ(*shell.focus().entity, *shell.tile_of(3));
+}
