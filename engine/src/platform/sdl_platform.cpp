@@ -244,6 +244,11 @@ void WindowPlugin::build(App& app) {
 
     state->waker = std::make_shared<EventLoopWaker::Shared>();
     state->waker->event_type = SDL_RegisterEvents(1);
+    if (is_headless_driver()) {
+        state->wait_event = [waker = state->waker](SDL_Event* ev, int ms) {
+            return wait_without_native_events(*waker, ev, ms);
+        };
+    }
     if (const auto* source = world.get_resource<TimeSource>()) state->clock = source->clock;
 
     RenderTarget target{state->renderer, state->window, pw, ph, settings.resolution.scale_factor(),

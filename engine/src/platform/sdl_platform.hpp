@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,10 +23,16 @@ namespace engine {
 
 struct EventLoopWaker::Shared {
     std::mutex mutex;
+    std::condition_variable woken;  // for waits that SDL cannot do natively
     bool alive = true;
     uint32_t event_type = 0;
     std::atomic<uint64_t> wakes{0};
 };
+
+// A wait for the offscreen and dummy drivers, which have no native event wait (SDL
+// would poll every millisecond): the only events that can arrive during the wait come
+// from the waker, so sleep on its condition variable.
+bool wait_without_native_events(EventLoopWaker::Shared& waker, SDL_Event* ev, int timeout_ms);
 
 struct SdlState {
     SdlState() = default;
