@@ -76,8 +76,34 @@ int main() {
         h.step();
         ticking.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
     }
+    // A popup node comes and goes: the hierarchy changes every frame.
+    std::vector<double> structural;
+    const Entity board = [&] {
+        for (auto [e, n] : h.world().query<Entity, const Node>()) {
+            if (!h.world().get<Parent>(e)) return e;
+        }
+        return Entity::placeholder();
+    }();
+    Entity popup = Entity::placeholder();
+    for (int i = 0; i < 100; ++i) {
+        if (popup.is_placeholder()) {
+            Node n;
+            n.position_type = PositionType::Absolute;
+            n.width = Val::px(100);
+            n.height = Val::px(40);
+            popup = h.world().spawn(std::move(n), BackgroundColor{Color::srgb_u8(200, 60, 60)});
+            h.world().add_child(board, popup);
+        } else {
+            h.world().despawn(popup);
+            popup = Entity::placeholder();
+        }
+        const auto a = Clock::now();
+        h.step();
+        structural.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+    }
     fmt::print("frame_nodes {} count\n", h.world().query<const Node>().count());
     fmt::print("frame_unchanged {:.3f} ms\n", median(still));
     fmt::print("frame_text_change {:.3f} ms\n", median(ticking));
+    fmt::print("frame_hierarchy_change {:.3f} ms\n", median(structural));
     return 0;
 }

@@ -60,7 +60,26 @@ void add_subtree(World& w, UiState& st, Entity e) {
     st.tree.set_children(id, std::move(kids));
 }
 
+// Rebuilds the tree from the entities, keeping the memoised results of every node
+// whose style, content kind and children are as before, so a change to one part of
+// the screen lays out only that part and its ancestors.
 void rebuild(World& w, UiState& st) {
+    struct Kept {
+        ui::Style style;
+        bool is_measured;
+        std::vector<uint64_t> children;
+        ui::NodeLayout layout;
+        std::vector<ui::LayoutCacheEntry> cache;
+    };
+    std::unordered_map<uint64_t, Kept> kept;
+    kept.reserve(st.entity_of.size());
+    for (uint32_t n = 0; n < st.entity_of.size(); ++n) {
+        ui::LayoutNode& ln = st.tree.nodes[n];
+        Kept k{std::move(ln.style), ln.is_measured, {}, ln.layout, std::move(ln.cache)};
+        k.children.reserve(ln.children.size());
+        for (uint32_t c : ln.children) k.children.push_back(st.entity_of[c].to_bits());
+        kept.emplace(st.entity_of[n].to_bits(), std::move(k));
+    }
     st.tree.clear();
     st.entity_of.clear();
     st.node_of.clear();
@@ -75,6 +94,26 @@ void rebuild(World& w, UiState& st) {
         add_subtree(w, st, r);
     }
     st.node_count = st.entity_of.size();
+    std::vector<uint32_t> changed;
+    for (uint32_t n = 0; n < st.entity_of.size(); ++n) {
+        ui::LayoutNode& ln = st.tree.nodes[n];
+        auto it = kept.find(st.entity_of[n].to_bits());
+        bool same = it != kept.end() && it->second.is_measured == ln.is_measured &&
+                    it->second.children.size() == ln.children.size() &&
+                    it->second.style == ln.style;
+        if (same) {
+            for (size_t i = 0; i < ln.children.size(); ++i) {
+                same = same && it->second.children[i] == st.entity_of[ln.children[i]].to_bits();
+            }
+        }
+        if (same) {
+            ln.cache = std::move(it->second.cache);
+            ln.layout = it->second.layout;
+        } else {
+            changed.push_back(n);
+        }
+    }
+    for (uint32_t n : changed) st.tree.mark_dirty(n);
     // Text line caches of despawned nodes.
     std::erase_if(st.text_lines, [&](const auto& kv) { return !st.node_of.contains(kv.first); });
 }
@@ -195,7 +234,8 @@ void run_layout(World& w) {
     if (structure) {
         rebuild(w, st);
         dirty = true;
-    } else {
+    }
+    {
         for (auto [e, n] : w.query<Entity, const Node, Changed<Node>>()) {
             auto it = st.node_of.find(e.index);
             if (it == st.node_of.end()) continue;
