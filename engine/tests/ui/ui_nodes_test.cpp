@@ -251,3 +251,27 @@ TEST(UiNodes, centred_text_lines_share_a_centre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiNodes, hierarchy_change_with_a_text_change_in_the_same_frame) {
+    UiApp a;
+    const Entity root = a.root(full());
+    Node col;
+    col.flex_direction = FlexDirection::Column;
+    col.align_items = AlignItems::FlexStart;
+    const Entity left = a.spawn(root, col);
+    const Entity right = a.spawn(root, col);
+    const Entity label = a.text(right, "ab", 20);
+    const Entity below = a.spawn(right, sized(10, 10));
+    a.h.step();
+    const float narrow = a.computed(label).size.x;
+    a.spawn(left, sized(200, 30));
+    a.world().get_mut<Text>(label)->text = "ab ab ab";
+    a.h.step();
+    EXPECT_GT(a.computed(label).size.x, narrow * 2);
+    EXPECT_FLOAT_EQ(a.centre(below).x, 200 + 5);  // the right column moved over
+    EXPECT_FLOAT_EQ(a.centre(below).y, 24 + 5);
+}
+
+}  // namespace
