@@ -31,10 +31,11 @@ constexpr std::string_view COMMENTS =
     "# Format: wheel letters|grid words, each word,column,row,A or D, joined by ;|bonus "
     "words joined by spaces\n";
 constexpr size_t COMMENT_BYTES = COMMENTS.size();
+// The words of the error that makes the generator try again at another pace.
 constexpr std::string_view SHORT_TEXT = "fewer than";
-// Bases tried for one level before the best of them is taken.
+// Bases judged for one level by their words alone (cheap) ...
 constexpr size_t BASES_SCREENED = 64;
-// Of the screened bases, the best by their words are laid out, up to this many that fit.
+// ... of which the best are laid out as crosswords, until this many fit.
 constexpr int LAYOUTS_PER_LEVEL = 8;
 
 struct Slot {
