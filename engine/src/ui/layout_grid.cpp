@@ -3,22 +3,11 @@
 // tracks), then alignment of each item in its area.
 #include <vector>
 
+#include "layout_grid_items.hpp"
 #include "layout_internal.hpp"
 
 namespace engine::ui::detail {
 namespace {
-
-struct GridItem {
-    uint32_t node = 0;
-    int row = 0, col = 0;  // 0-based
-    int row_span = 1, col_span = 1;
-    Edges margin;
-    // Contributions per axis (0 = columns, 1 = rows), outer sizes.
-    float min_contrib[2] = {0, 0};
-    float min_content[2] = {0, 0};
-    float max_content[2] = {0, 0};
-    float width = 0;
-};
 
 struct Track {
     GridTrack fn;
@@ -42,90 +31,6 @@ GridTrack resolve_track(GridTrack t, float container) {
         return b;
     };
     return {fix(t.min), fix(t.max)};
-}
-
-class Occupancy {
-public:
-    explicit Occupancy(int cols) : cols_(cols) {}
-    [[nodiscard]] bool fits(int row, int col, int rs, int cs) const {
-        if (col + cs > cols_) return false;
-        for (int r = row; r < row + rs; ++r) {
-            if (r >= static_cast<int>(cells_.size())) return true;
-            for (int c = col; c < col + cs; ++c) {
-                if (cells_[r][c]) return false;
-            }
-        }
-        return true;
-    }
-    void mark(int row, int col, int rs, int cs) {
-        while (static_cast<int>(cells_.size()) < row + rs) cells_.emplace_back(cols_, false);
-        for (int r = row; r < row + rs; ++r) {
-            for (int c = col; c < col + cs; ++c) cells_[r][c] = true;
-        }
-    }
-    [[nodiscard]] int rows() const { return static_cast<int>(cells_.size()); }
-
-private:
-    int cols_;
-    std::vector<std::vector<bool>> cells_;
-};
-
-void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& styles, int cols) {
-    Occupancy occ(cols);
-    std::vector<bool> placed(items.size(), false);
-    auto span_of = [&](const GridPlacement& p, int limit) {
-        return std::clamp(static_cast<int>(p.span), 1, std::max(1, limit));
-    };
-    // Items fixed in both axes, then items fixed to a row, then the rest in order.
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Style& s = *styles[i];
-        items[i].col_span = span_of(s.grid_column, cols);
-        items[i].row_span = span_of(s.grid_row, 1 << 14);
-        if (s.grid_row.start > 0 && s.grid_column.start > 0) {
-            items[i].row = s.grid_row.start - 1;
-            items[i].col = std::min(s.grid_column.start - 1, cols - items[i].col_span);
-            occ.mark(items[i].row, items[i].col, items[i].row_span, items[i].col_span);
-            placed[i] = true;
-        }
-    }
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Style& s = *styles[i];
-        if (placed[i] || s.grid_row.start <= 0) continue;
-        GridItem& it = items[i];
-        it.row = s.grid_row.start - 1;
-        it.col = 0;
-        while (!occ.fits(it.row, it.col, it.row_span, it.col_span) && it.col + it.col_span < cols) {
-            ++it.col;
-        }
-        occ.mark(it.row, it.col, it.row_span, it.col_span);
-        placed[i] = true;
-    }
-    int cur_row = 0, cur_col = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (placed[i]) continue;
-        const Style& s = *styles[i];
-        GridItem& it = items[i];
-        if (s.grid_column.start > 0) {
-            const int col = std::min(s.grid_column.start - 1, cols - it.col_span);
-            if (col < cur_col) ++cur_row;
-            cur_col = col;
-            while (!occ.fits(cur_row, cur_col, it.row_span, it.col_span)) ++cur_row;
-        } else {
-            for (;;) {
-                if (cur_col + it.col_span > cols) {
-                    cur_col = 0;
-                    ++cur_row;
-                    continue;
-                }
-                if (occ.fits(cur_row, cur_col, it.row_span, it.col_span)) break;
-                ++cur_col;
-            }
-        }
-        it.row = cur_row;
-        it.col = cur_col;
-        occ.mark(it.row, it.col, it.row_span, it.col_span);
-        cur_col += it.col_span;
-    }
 }
 
 float span_size(const std::vector<Track>& tracks, int start, int span, float gap) {

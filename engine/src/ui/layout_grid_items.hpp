@@ -1,0 +1,26 @@
+// Grid items and their placement on the grid (explicit lines first, then items fixed
+// to a row, then auto placement row by row).
+#pragma once
+
+#include <vector>
+
+#include "layout_internal.hpp"
+
+namespace engine::ui::detail {
+
+struct GridItem {
+    uint32_t node = 0;
+    int row = 0, col = 0;  // 0-based
+    int row_span = 1, col_span = 1;
+    Edges margin;
+    // Contributions per axis (0 = columns, 1 = rows), outer sizes.
+    float min_contrib[2] = {0, 0};
+    float min_content[2] = {0, 0};
+    float max_content[2] = {0, 0};
+    float width = 0;
+};
+
+// Places every item: row, column and spans, 0-based, within `cols` columns.
+void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& styles, int cols);
+
+}  // namespace engine::ui::detail
