@@ -238,3 +238,21 @@ TEST(Picking, resting_pointer_follows_a_screen_that_changes_under_it) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Picking, lost_focus_cancels_a_touch_on_its_pressed_node) {
+    UiApp a;
+    const Entity root = a.root(full());
+    const Entity box = a.spawn(root, at(0, 0, 100, 100));
+    Log log;
+    record_all(a.world(), box, log, "box");
+    a.h.step();
+    a.h.touch_down(3, {50, 50});
+    a.h.step();
+    a.h.focus(false);
+    a.h.step();
+    EXPECT_EQ(log, (Log{"over box", "press box", "cancel box", "out box"}));
+}
+
+}  // namespace
