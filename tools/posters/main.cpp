@@ -16,7 +16,6 @@
 #include "engine/render/font_face.hpp"
 #include "engine/render/offscreen.hpp"
 #include "engine/render/sdl_backend.hpp"
-#include "jpeg_file.hpp"
 #include "poster_art.hpp"
 #include "vg_core/games.hpp"
 
@@ -123,7 +122,7 @@ int main(int argc, char** argv) {
         // Written beside the poster and renamed, so a half-written file is never taken.
         const fs::path partial = path.string() + ".part";
         const RgbaImage picture = (*canvas)->read();
-        const auto written = posters::write_jpeg(picture, partial.string(), JPEG_QUALITY);
+        const auto written = save_jpeg(picture, partial.string(), JPEG_QUALITY);
         if (also_png) {
             fs::path png = path;
             (void)save_png(picture, png.replace_extension(".png").string());
