@@ -1,5 +1,7 @@
 // The program's shell run end to end in the headless harness: start, picker, focus,
 // the not-yet screen and back, by keyboard and by pointer.
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,6 +47,11 @@ public:
         engine::testing::HeadlessOptions options;
         options.window = primary_window(size);
         harness = std::make_unique<engine::testing::HeadlessApp>(options);
+        // No system, condition, command or observer of the shell may fail on the way.
+        harness->app().set_error_handler([this](const engine::EngineError& e) {
+            errors.push_back(
+                fmt::format("{} `{}`: {}", engine::kind_name(e.kind), e.name, e.message));
+        });
         add_shell(harness->app());
         harness->app().init_resource<RedrawCount>();
         harness->app().add_systems(engine::PostRender,
@@ -98,7 +105,10 @@ public:
     bool outlined(engine::Entity e) { return world().get<engine::Outline>(e) != nullptr; }
     uint64_t redraws() { return world().resource<RedrawCount>().total; }
 
+    ~Shell() { EXPECT_TRUE(errors.empty()) << fmt::format("{}", fmt::join(errors, "\n")); }
+
     std::unique_ptr<engine::testing::HeadlessApp> harness;
+    std::vector<std::string> errors;
 };
 
 }  // namespace
