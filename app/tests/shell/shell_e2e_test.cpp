@@ -441,3 +441,37 @@ TEST(ShellEndToEnd, shift_tab_goes_backwards_and_wraps) {
     shell.press(KeyCode::ArrowUp);
     EXPECT_EQ(*shell.focus().entity, *shell.tile_of(3));
 }
+
+TEST(ShellEndToEnd, the_idle_picker_wakes_only_every_5_s_with_focus_and_60_s_without) {
+    Shell shell;
+    shell.harness->focus(true);
+    shell.start();
+    // The settle burst and the loads are over well within a second.
+    shell.harness->run_for(2.0);
+    ASSERT_EQ(shell.world().resource<SettleFrames>().count, 0u);
+
+    const uint64_t focused = shell.harness->run_for(20.0);
+    // One frame per 5 s wait, none between.
+    EXPECT_GE(focused, 3u);
+    EXPECT_LE(focused, 4u);
+
+    shell.harness->focus(false);
+    shell.harness->run_for(1.0);
+    const uint64_t unfocused = shell.harness->run_for(180.0);
+    EXPECT_GE(unfocused, 2u);
+    EXPECT_LE(unfocused, 3u);
+}
+
+TEST(ShellEndToEnd, a_key_wakes_the_idle_picker_at_once) {
+    Shell shell;
+    shell.harness->focus(true);
+    shell.start();
+    shell.harness->run_for(2.0);
+    const double start = shell.harness->now();
+    shell.harness->at(start + 1.0,
+                      [](engine::testing::HeadlessApp& h) { h.key_down(KeyCode::Tab); });
+    // Without the key the loop would sleep until start + 5 s.
+    const uint64_t frames = shell.harness->run_for(1.5);
+    EXPECT_GE(frames, 1u);
+    EXPECT_TRUE(shell.focus().shown);
+}
