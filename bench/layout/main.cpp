@@ -124,16 +124,17 @@ int main() {
     const render::FontFace* fp = face->get();
     const ui::MeasureFn measure = [&](uint32_t node, float kw, float, ui::AvailableSpace aw,
                                       ui::AvailableSpace) {
-        const bench_ui::TextLeaf& t = texts[node];
+        bench_ui::TextLeaf& t = texts[node];
         const auto m = fp->metrics(t.size);
         const float size = t.size;
         return ui::measure_text_box(
             t.text, ui::LineBreak::WordBoundary, {1.2f * size, m.ascent, m.descent},
-            [&](std::string_view s) { return fp->measure(s, size); }, kw, aw);
+            [&](std::string_view s) { return fp->measure(s, size); }, kw, aw, &t.memo);
     };
     std::vector<double> full, unchanged;
     for (int i = 0; i < 200; ++i) {
         for (uint32_t n = 0; n < tree.nodes.size(); ++n) tree.nodes[n].cache.clear();
+        for (auto& t : texts) t.memo = {};
         const auto a = Clock::now();
         ui::compute_layout(tree, root, 430, 880, measure);
         const auto b = Clock::now();

@@ -110,6 +110,7 @@ inline size_t count_nodes(const json& j) {
 struct TextLeaf {
     std::string text;
     float size = 16;
+    engine::ui::TextWidthsMemo memo;
 };
 
 // Builds the layout tree; `texts` gets each text leaf by node.

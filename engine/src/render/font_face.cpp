@@ -51,9 +51,8 @@ FontFace::~FontFace() {
     if (measuring_ != nullptr) TTF_CloseFont(measuring_);
 }
 
-float FontFace::measure(std::string_view text, float px) const {
-    if (text.empty()) return 0.0f;
-    scratch_.assign(text);
+float FontFace::word_width(std::string_view word) const {
+    scratch_.assign(word);
     auto it = widths_.find(scratch_);
     if (it == widths_.end()) {
         int w = 0, h = 0;
@@ -61,7 +60,24 @@ float FontFace::measure(std::string_view text, float px) const {
         if (widths_.size() > 100000) widths_.clear();
         it = widths_.emplace(scratch_, static_cast<float>(w)).first;
     }
-    return it->second * px / static_cast<float>(MEASURE_PX);
+    return it->second;
+}
+
+// Words are shaped one by one and spaces add their advance, as browsers do: nothing
+// kerns across a space, and the same words recur in many strings.
+float FontFace::measure(std::string_view text, float px) const {
+    if (text.empty()) return 0.0f;
+    float total = 0.0f;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t space = text.find(' ', start);
+        const size_t end = space == std::string_view::npos ? text.size() : space;
+        if (end > start) total += word_width(text.substr(start, end - start));
+        if (space == std::string_view::npos) break;
+        total += word_width(" ");
+        start = space + 1;
+    }
+    return total * px / static_cast<float>(MEASURE_PX);
 }
 
 FontMetrics FontFace::metrics(float px) const {

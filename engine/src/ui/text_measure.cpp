@@ -8,20 +8,31 @@ namespace engine::ui {
 
 MeasureResult measure_text_box(std::string_view text, LineBreak mode,
                                const TextStyleMetrics& metrics, const TextWidthFn& width,
-                               float known_width, AvailableSpace available_width) {
+                               float known_width, AvailableSpace available_width,
+                               TextWidthsMemo* memo) {
+    TextWidthsMemo local;
+    TextWidthsMemo& m = memo ? *memo : local;
+    auto maxc = [&] {
+        if (m.max_content < 0) m.max_content = max_content_width(text, width);
+        return m.max_content;
+    };
+    auto minc = [&] {
+        if (m.min_content < 0) m.min_content = min_content_width(text, mode, width);
+        return m.min_content;
+    };
     float box_w = known_width;
     if (std::isnan(box_w)) {
-        const float maxc = max_content_width(text, width);
         if (available_width.kind == AvailableSpace::Kind::MaxContent) {
-            box_w = maxc;
+            box_w = maxc();
+        } else if (available_width.kind == AvailableSpace::Kind::MinContent) {
+            box_w = minc();
         } else {
-            const float minc = min_content_width(text, mode, width);
-            box_w = available_width.kind == AvailableSpace::Kind::MinContent
-                        ? minc
-                        : std::min(maxc, std::max(minc, available_width.value));
+            box_w = std::min(maxc(), std::max(minc(), available_width.value));
         }
     }
-    const size_t lines = break_lines(text, box_w, mode, width).size();
+    // A text without line breaks that fits on one line needs no line breaking.
+    const bool one_line = text.find('\n') == std::string_view::npos && box_w + 0.01f >= maxc();
+    const size_t lines = one_line ? 1 : break_lines(text, box_w, mode, width).size();
     MeasureResult r;
     r.width = box_w;
     r.height = static_cast<float>(lines) * metrics.line_height;

@@ -114,6 +114,7 @@ void rebuild(World& w, UiState& st) {
         }
     }
     for (uint32_t n : changed) st.tree.mark_dirty(n);
+    st.text_widths.assign(st.entity_of.size(), ui::TextWidthsMemo{});
     // Text line caches of despawned nodes.
     std::erase_if(st.text_lines, [&](const auto& kv) { return !st.node_of.contains(kv.first); });
 }
@@ -148,8 +149,9 @@ ui::MeasureResult measure_node(World& w, UiState& st, uint32_t node, float known
     const ui::TextStyleMetrics metrics{lh ? lh->resolve(size) : 1.2f * size, m.ascent, m.descent};
     const render::FontFace* fp = face.get();
     const ui::TextWidthFn width = [fp, size](std::string_view s) { return fp->measure(s, size); };
+    if (st.text_widths.size() <= node) st.text_widths.resize(st.entity_of.size());
     return ui::measure_text_box(t->text, tl ? tl->linebreak : LineBreak::WordBoundary, metrics,
-                                width, known_w, aw);
+                                width, known_w, aw, &st.text_widths[node]);
 }
 
 template <typename T>
@@ -248,6 +250,7 @@ void run_layout(World& w) {
             if (it == st.node_of.end()) return;
             st.tree.nodes[it->second].is_measured = st.tree.nodes[it->second].children.empty();
             st.tree.mark_dirty(it->second);
+            if (it->second < st.text_widths.size()) st.text_widths[it->second] = {};
             dirty = true;
         };
         for (auto e : w.query<Entity, Changed<Text>, With<Node>>()) mark_text(e);

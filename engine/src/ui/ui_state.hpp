@@ -16,6 +16,7 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text_layout.hpp"
+#include "engine/ui/text_measure.hpp"
 
 namespace engine::render {
 class SdlBackend;
@@ -62,6 +63,7 @@ struct UiState {
     uint64_t stack_builds = 0;
     std::vector<StackEntry> stack;
     std::unordered_map<uint32_t, TextLinesCache> text_lines;  // by entity index
+    std::vector<ui::TextWidthsMemo> text_widths;              // by layout node
     FontCache fonts;
     MessageCursor<PointerInput> pointer_cursor;
     MessageCursor<MouseWheel> wheel_cursor;

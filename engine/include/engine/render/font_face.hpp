@@ -41,6 +41,7 @@ public:
 
 private:
     FontFace() = default;
+    [[nodiscard]] float word_width(std::string_view word) const;
     std::vector<uint8_t> bytes_;
     _TTF_Font* measuring_ = nullptr;
     std::map<int, _TTF_Font*> sizes_;

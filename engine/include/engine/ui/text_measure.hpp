@@ -15,10 +15,18 @@ struct TextStyleMetrics {
     float descent = 0.0f;
 };
 
+// A text's min- and max-content widths, remembered between measurements (negative:
+// not known yet). Reset it when the text, font, size or line breaking changes.
+struct TextWidthsMemo {
+    float min_content = -1.0f;
+    float max_content = -1.0f;
+};
+
 // `known_width` is NaN when the layout has not fixed it.
 [[nodiscard]] MeasureResult measure_text_box(std::string_view text, LineBreak mode,
                                              const TextStyleMetrics& metrics,
                                              const TextWidthFn& width, float known_width,
-                                             AvailableSpace available_width);
+                                             AvailableSpace available_width,
+                                             TextWidthsMemo* memo = nullptr);
 
 }  // namespace engine::ui
