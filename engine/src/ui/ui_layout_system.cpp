@@ -235,6 +235,7 @@ void run_layout(World& w) {
     bool dirty = viewport_changed || !st.has_layout;
     if (structure) {
         rebuild(w, st);
+        st.stack.clear();  // it named nodes of the old tree
         dirty = true;
     }
     {
