@@ -256,3 +256,23 @@ TEST(Picking, lost_focus_cancels_a_touch_on_its_pressed_node) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Picking, global_z_index_keeps_its_ancestors_transform) {
+    UiApp a;
+    const Entity root = a.root(full());
+    const Entity moved = a.spawn(root, at(0, 0, 100, 100), UiTransform{{200, 0}, {1, 1}, 0});
+    const Entity top = a.spawn(moved, at(0, 0, 50, 50), GlobalZIndex{3});
+    const Entity cover = a.spawn(root, at(150, 0, 200, 200));
+    Log log;
+    record<Click>(a.world(), top, log, "top", "click");
+    record<Click>(a.world(), cover, log, "cover", "click");
+    a.h.step();
+    EXPECT_FLOAT_EQ(a.centre(top).x, 225);
+    a.click_at({225, 25});  // drawn above the later sibling that covers it
+    a.click_at({25, 25});   // where it would be without the parent's transform: nothing
+    EXPECT_EQ(log, (Log{"click top"}));
+}
+
+}  // namespace
