@@ -182,7 +182,10 @@ TEST(LayoutConformance, corpus_matches_chromium) {
         "</style></head><body>" +
         body +
         "<script>"
-        "document.fonts.ready.then(()=>{const all=[];"
+        // Lay out once so every font is asked for, load them all, then measure.
+        "document.body.offsetHeight;"
+        "Promise.all([...document.fonts].map(f=>f.load())).then(()=>document.fonts.ready)"
+        ".then(()=>{const all=[];"
         "for(const vp of document.querySelectorAll('.vp')){const o=vp.getBoundingClientRect();"
         "const boxes=[];for(const d of vp.querySelectorAll('div')){const "
         "r=d.getBoundingClientRect();"
