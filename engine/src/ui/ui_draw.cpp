@@ -117,17 +117,23 @@ void add_node(World& w, UiState& st, UiRenderer& r, const StackEntry& s) {
     const float vw = st.viewport_w, vh = st.viewport_h;
     auto& out = r.list.commands;
     const CornerRadii radii = radii_of(w.get<BorderRadius>(e), l.width, l.height, vw, vh);
-    if (const BoxShadow* bs = w.get<BoxShadow>(e); bs && bs->color.is_visible()) {
-        const float spread = px(bs->spread_radius, l.width, vw, vh);
-        const float dx = px(bs->x_offset, l.width, vw, vh), dy = px(bs->y_offset, l.height, vw, vh);
-        CornerRadii rr = radii;
-        for (render::Vec2* v : {&rr.top_left, &rr.top_right, &rr.bottom_right, &rr.bottom_left}) {
-            *v = {std::max(0.0f, v->x + spread), std::max(0.0f, v->y + spread)};
+    if (const BoxShadow* shadows = w.get<BoxShadow>(e)) {
+        for (auto it = shadows->shadows.rbegin(); it != shadows->shadows.rend(); ++it) {
+            const ShadowStyle& bs = *it;
+            if (!bs.color.is_visible()) continue;
+            const float spread = px(bs.spread_radius, l.width, vw, vh);
+            const float dx = px(bs.x_offset, l.width, vw, vh),
+                        dy = px(bs.y_offset, l.height, vw, vh);
+            CornerRadii rr = radii;
+            for (render::Vec2* v :
+                 {&rr.top_left, &rr.top_right, &rr.bottom_right, &rr.bottom_left}) {
+                *v = {std::max(0.0f, v->x + spread), std::max(0.0f, v->y + spread)};
+            }
+            out.push_back(
+                {ShadowCmd{dx - spread, dy - spread, l.width + 2 * spread, l.height + 2 * spread,
+                           rr, px(bs.blur_radius, l.width, vw, vh), bs.color},
+                 s.transform, s.clip});
         }
-        out.push_back(
-            {ShadowCmd{dx - spread, dy - spread, l.width + 2 * spread, l.height + 2 * spread, rr,
-                       px(bs->blur_radius, l.width, vw, vh), bs->color},
-             s.transform, s.clip});
     }
     RectCmd rect{0, 0, l.width, l.height, radii, TRANSPARENT, {}, {}};
     if (const BackgroundColor* bg = w.get<BackgroundColor>(e)) rect.fill = bg->color;

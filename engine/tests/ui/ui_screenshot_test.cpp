@@ -61,12 +61,12 @@ TEST(UiScreenshot, small_tree_matches_reference) {
     card.padding = UiRect::all(Val::px(8));
     card.flex_direction = FlexDirection::Column;
     card.justify_content = JustifyContent::SpaceBetween;
-    const Entity c = a.spawn(
-        r, card, BackgroundColor{Color::srgb_u8(255, 255, 250)},
-        BorderColor{Color::srgb_u8(220, 60, 60), Color::srgb_u8(60, 160, 60),
-                    Color::srgb_u8(60, 60, 220), Color::srgb_u8(220, 180, 0)},
-        BorderRadius::all(Val::px(14)),
-        BoxShadow{Color::srgba(0, 0, 0, 0.45f), Val::px(3), Val::px(5), Val::px(0), Val::px(8)});
+    const Entity c = a.spawn(r, card, BackgroundColor{Color::srgb_u8(255, 255, 250)},
+                             BorderColor{Color::srgb_u8(220, 60, 60), Color::srgb_u8(60, 160, 60),
+                                         Color::srgb_u8(60, 60, 220), Color::srgb_u8(220, 180, 0)},
+                             BorderRadius::all(Val::px(14)),
+                             BoxShadow::single({Color::srgba(0, 0, 0, 0.45f), Val::px(3),
+                                                Val::px(5), Val::px(0), Val::px(8)}));
     const Entity title = a.text(c, "Vorrel", 22);
     a.world().insert(title, TextColor{Color::srgb_u8(30, 30, 40)},
                      TextShadow{{1, 1}, Color::srgba(0.9f, 0.5f, 0.1f, 0.6f)});

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/assets/handle.hpp"
 #include "engine/assets/kinds.hpp"
@@ -64,11 +65,19 @@ struct Outline {
     friend bool operator==(const Outline&, const Outline&) = default;
 };
 
-struct BoxShadow {
+// One drop shadow: moved by the offsets, grown by the spread, blurred.
+struct ShadowStyle {
     Color color = Color::srgba(0, 0, 0, 0.5f);
     Val x_offset = ui::VAL_ZERO, y_offset = ui::VAL_ZERO;
     Val spread_radius = ui::VAL_ZERO;
     Val blur_radius = ui::VAL_ZERO;
+    friend bool operator==(const ShadowStyle&, const ShadowStyle&) = default;
+};
+
+// Drop shadows beneath the node; the first is drawn on top, as in CSS.
+struct BoxShadow {
+    std::vector<ShadowStyle> shadows;
+    [[nodiscard]] static BoxShadow single(ShadowStyle s) { return BoxShadow{{s}}; }
     friend bool operator==(const BoxShadow&, const BoxShadow&) = default;
 };
 
