@@ -1,8 +1,11 @@
 // The program's shell run end to end in the headless harness: start, picker, focus,
 // the not-yet screen and back, by keyboard and by pointer.
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,10 +45,11 @@ void count_redraws(engine::MessageReader<engine::RequestRedraw> redraws,
 class Shell {
 public:
     explicit Shell(shell::WindowSize size = shell::DEFAULT_WINDOW_SIZE,
-                   const std::string& asset_root = VG_SOURCE_DIR) {
+                   const std::string& asset_root = VG_SOURCE_DIR, bool wait_for_assets = true) {
         setenv("ENGINE_ASSET_ROOT", asset_root.c_str(), 1);
         engine::testing::HeadlessOptions options;
         options.window = primary_window(size);
+        options.wait_for_assets = wait_for_assets;
         harness = std::make_unique<engine::testing::HeadlessApp>(options);
         // No system, condition, command or observer of the shell may fail on the way.
         harness->app().set_error_handler([this](const engine::EngineError& e) {
@@ -474,4 +478,38 @@ TEST(ShellEndToEnd, a_key_wakes_the_idle_picker_at_once) {
     const uint64_t frames = shell.harness->run_for(1.5);
     EXPECT_GE(frames, 1u);
     EXPECT_TRUE(shell.focus().shown);
+}
+
+TEST(ShellEndToEnd, a_picture_still_loading_keeps_frames_coming_until_its_load_fails) {
+    // The picture's file is a FIFO: the asset worker waits in it until we close our end.
+    const std::filesystem::path root = vg::testing::test_root() / "slow-assets";
+    std::filesystem::create_directories(root / "assets");
+    std::filesystem::create_directory_symlink(std::filesystem::path(VG_SOURCE_DIR) / "assets/fonts",
+                                              root / "assets/fonts");
+    const std::filesystem::path fifo = root / "assets/slow.jpg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Shell shell(shell::DEFAULT_WINDOW_SIZE, root.string(), /*wait_for_assets=*/false);
+    shell.start();
+    shell.step(40);
+    const uint64_t settled = shell.redraws();
+    shell.step(5);
+    ASSERT_EQ(shell.redraws(), settled);
+
+    auto& w = shell.world();
+    const auto& assets = w.resource<engine::AssetServer>();
+    const auto slow = assets.load<engine::Image>("slow.jpg");
+    w.spawn(engine::Node{}, engine::ImageNode{slow, engine::WHITE});
+    shell.step(40);
+    EXPECT_GE(shell.redraws(), settled + 40);
+
+    // Opening our end waits for the worker's; closing it gives an empty file, which fails.
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    close(writer);
+    assets.wait_idle();
+    shell.step(2);
+    EXPECT_EQ(assets.load_state(slow), engine::LoadState::Failed);
+    const uint64_t failed = shell.redraws();
+    shell.step(5);
+    EXPECT_EQ(shell.redraws(), failed);
 }
