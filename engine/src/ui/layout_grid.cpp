@@ -289,17 +289,25 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         items.push_back(it);
         styles.push_back(&cs);
     }
-    int cols = static_cast<int>(s.grid_template_columns.size());
+    // The flow runs along rows (or columns): the other axis has a fixed count of tracks,
+    // the explicit ones plus any that placed items reach.
+    const bool column_flow = s.grid_auto_flow == GridAutoFlow::Column;
+    int across = static_cast<int>(column_flow ? s.grid_template_rows.size()
+                                              : s.grid_template_columns.size());
     for (const Style* cs : styles) {
-        cols = std::max(cols, cs->grid_column.start > 0
-                                  ? cs->grid_column.start - 1 + cs->grid_column.span
-                                  : static_cast<int>(cs->grid_column.span));
+        const GridPlacement& p = column_flow ? cs->grid_row : cs->grid_column;
+        across = std::max(across, p.start > 0 ? p.start - 1 + p.span : static_cast<int>(p.span));
     }
-    cols = std::max(cols, 1);
-    place_items(items, styles, cols);
-    int rows = static_cast<int>(s.grid_template_rows.size());
-    for (const GridItem& it : items) rows = std::max(rows, it.row + it.row_span);
+    across = std::max(across, 1);
+    place_items(items, styles, across, column_flow);
+    int cols = column_flow ? static_cast<int>(s.grid_template_columns.size()) : across;
+    int rows = column_flow ? across : static_cast<int>(s.grid_template_rows.size());
+    for (const GridItem& it : items) {
+        rows = std::max(rows, it.row + it.row_span);
+        cols = std::max(cols, it.col + it.col_span);
+    }
     rows = std::max(rows, 1);
+    cols = std::max(cols, 1);
 
     auto make_tracks = [](const std::vector<GridTrack>& tmpl, const std::vector<GridTrack>& autos,
                           int count, float size) {

@@ -20,7 +20,9 @@ struct GridItem {
     float width = 0;
 };
 
-// Places every item: row, column and spans, 0-based, within `cols` columns.
-void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& styles, int cols);
+// Places every item: row, column and spans, 0-based. `across` tracks lie across the
+// flow (columns when the flow runs along rows, rows for a column flow).
+void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& styles, int across,
+                 bool column_flow);
 
 }  // namespace engine::ui::detail

@@ -35,7 +35,17 @@ private:
 
 }  // namespace
 
-void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& styles, int cols) {
+void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& styles, int across,
+                 bool column_flow) {
+    // Placement works in flow terms: "rows" grow along the flow, "columns" lie across it;
+    // a column flow is placed transposed and turned back at the end.
+    const int cols = across;
+    auto flow_line = [&](const Style& s) -> const GridPlacement& {
+        return column_flow ? s.grid_column : s.grid_row;
+    };
+    auto cross_line = [&](const Style& s) -> const GridPlacement& {
+        return column_flow ? s.grid_row : s.grid_column;
+    };
     Occupancy occ(cols);
     std::vector<bool> placed(items.size(), false);
     auto span_of = [&](const GridPlacement& p, int limit) {
@@ -44,20 +54,20 @@ void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& 
     // Items fixed in both axes, then items fixed to a row, then the rest in order.
     for (size_t i = 0; i < items.size(); ++i) {
         const Style& s = *styles[i];
-        items[i].col_span = span_of(s.grid_column, cols);
-        items[i].row_span = span_of(s.grid_row, 1 << 14);
-        if (s.grid_row.start > 0 && s.grid_column.start > 0) {
-            items[i].row = s.grid_row.start - 1;
-            items[i].col = std::min(s.grid_column.start - 1, cols - items[i].col_span);
+        items[i].col_span = span_of(cross_line(s), cols);
+        items[i].row_span = span_of(flow_line(s), 1 << 14);
+        if (flow_line(s).start > 0 && cross_line(s).start > 0) {
+            items[i].row = flow_line(s).start - 1;
+            items[i].col = std::min(cross_line(s).start - 1, cols - items[i].col_span);
             occ.mark(items[i].row, items[i].col, items[i].row_span, items[i].col_span);
             placed[i] = true;
         }
     }
     for (size_t i = 0; i < items.size(); ++i) {
         const Style& s = *styles[i];
-        if (placed[i] || s.grid_row.start <= 0) continue;
+        if (placed[i] || flow_line(s).start <= 0) continue;
         GridItem& it = items[i];
-        it.row = s.grid_row.start - 1;
+        it.row = flow_line(s).start - 1;
         it.col = 0;
         while (!occ.fits(it.row, it.col, it.row_span, it.col_span) && it.col + it.col_span < cols) {
             ++it.col;
@@ -70,8 +80,8 @@ void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& 
         if (placed[i]) continue;
         const Style& s = *styles[i];
         GridItem& it = items[i];
-        if (s.grid_column.start > 0) {
-            const int col = std::min(s.grid_column.start - 1, cols - it.col_span);
+        if (cross_line(s).start > 0) {
+            const int col = std::min(cross_line(s).start - 1, cols - it.col_span);
             if (col < cur_col) ++cur_row;
             cur_col = col;
             while (!occ.fits(cur_row, cur_col, it.row_span, it.col_span)) ++cur_row;
@@ -90,6 +100,12 @@ void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& 
         it.col = cur_col;
         occ.mark(it.row, it.col, it.row_span, it.col_span);
         cur_col += it.col_span;
+    }
+    if (column_flow) {
+        for (GridItem& it : items) {
+            std::swap(it.row, it.col);
+            std::swap(it.row_span, it.col_span);
+        }
     }
 }
 

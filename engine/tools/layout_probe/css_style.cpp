@@ -390,7 +390,14 @@ vg::Status apply_css(Style& st, std::string_view property, std::string_view valu
     if (p == "grid-auto-rows") return parse_tracks(st.grid_auto_rows, value);
     if (p == "grid-auto-columns") return parse_tracks(st.grid_auto_columns, value);
     if (p == "grid-auto-flow") {
-        return trim(value) == "row" ? vg::success() : bad(p, value);
+        const std::string_view v = trim(value);
+        if (v == "row")
+            st.grid_auto_flow = GridAutoFlow::Row;
+        else if (v == "column")
+            st.grid_auto_flow = GridAutoFlow::Column;
+        else
+            return bad(p, value);
+        return vg::success();
     }
     if (p == "grid-row") return parse_line(st.grid_row, value);
     if (p == "grid-column") return parse_line(st.grid_column, value);
