@@ -494,8 +494,17 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         const float area_w = span_size(col_tracks, it.col, it.col_span, col_gap);
         const float area_h = span_size(row_tracks, it.row, it.row_span, row_gap);
         const Sz area{area_w, area_h};
-        const SelfAlign ja = justify_of(cs);
-        const SelfAlign aa = align_of(cs);
+        // Auto margins take the free space of the area and turn stretching off.
+        const bool ml = cs.margin.left.is_auto(), mr = cs.margin.right.is_auto();
+        const bool mt = cs.margin.top.is_auto(), mb = cs.margin.bottom.is_auto();
+        auto by_margins = [](bool start, bool end, SelfAlign a) {
+            if (start && end) return SelfAlign::Center;
+            if (start) return SelfAlign::End;
+            if (end) return SelfAlign::Start;
+            return a;
+        };
+        const SelfAlign ja = by_margins(ml, mr, justify_of(cs));
+        const SelfAlign aa = by_margins(mt, mb, align_of(cs));
         const Sz st = ctx.size(cs, area);
         const Sz mn = ctx.min_size(cs, area);
         const Sz mx = ctx.max_size(cs, area);
@@ -519,8 +528,11 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
             }
         };
         NodeLayout& cl = ctx.tree.nodes[it.node].layout;
-        cl.x = pb.l + ax + it.margin.l + offset(ja, area_w - o.w - it.margin.horizontal());
-        cl.y = pb.t + ay + it.margin.t + offset(aa, area_h - o.h - it.margin.vertical());
+        // Overflowing items with auto margins start at the area's start.
+        const float free_x = area_w - o.w - it.margin.horizontal();
+        const float free_y = area_h - o.h - it.margin.vertical();
+        cl.x = pb.l + ax + it.margin.l + ((ml || mr) && free_x < 0 ? 0.0f : offset(ja, free_x));
+        cl.y = pb.t + ay + it.margin.t + ((mt || mb) && free_y < 0 ? 0.0f : offset(aa, free_y));
     }
     return out;
 }
