@@ -238,14 +238,16 @@ TEST(ShellEndToEnd, a_wide_window_gets_its_columns_on_the_next_frame) {
     Shell shell({1280, 800});
     shell.step(2);
     for (auto grid : shell.world().query<const PickerGrid>()) EXPECT_EQ(grid->columns, 4);
+    shell.step(40);  // settled: no frame asked for
     const uint64_t before = shell.redraws();
     shell.harness->resize(1300, 800);  // the same band: nothing to do
     shell.step();
     for (auto grid : shell.world().query<const PickerGrid>()) EXPECT_EQ(grid->columns, 4);
-    shell.harness->resize(900, 800);
+    EXPECT_EQ(shell.redraws(), before);
+    shell.harness->resize(900, 800);  // a band edge: one redraw for the new columns
     shell.step();
     for (auto grid : shell.world().query<const PickerGrid>()) EXPECT_EQ(grid->columns, 3);
-    (void)before;
+    EXPECT_EQ(shell.redraws(), before + 1);
 }
 
 TEST(ShellEndToEnd, a_hidpi_window_counts_logical_pixels_for_the_columns) {
