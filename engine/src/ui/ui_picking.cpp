@@ -46,6 +46,7 @@ struct PickingState {
 
 bool inside(const StackEntry& s, const ui::NodeLayout& l, Vec2 physical) {
     if (!s.visible || !s.clip.contains({physical.x, physical.y})) return false;
+    if (s.transform.scale() < 1e-6f) return false;  // scaled to nothing: nowhere to hit
     const render::Vec2 p = s.transform.inverse().apply({physical.x, physical.y});
     return p.x >= 0 && p.y >= 0 && p.x < l.width && p.y < l.height;
 }

@@ -276,3 +276,20 @@ TEST(Picking, global_z_index_keeps_its_ancestors_transform) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Picking, node_scaled_to_nothing_is_never_hit) {
+    UiApp a;
+    const Entity root = a.root(full());
+    const Entity below = a.spawn(root, at(0, 0, 300, 300));
+    const Entity popped = a.spawn(root, at(0, 0, 200, 200), UiTransform{{0, 0}, {0, 0}, 0});
+    Log log;
+    record<Click>(a.world(), below, log, "below", "click");
+    record<Click>(a.world(), popped, log, "popped", "click");
+    a.h.step();
+    a.click_at({10, 10});
+    EXPECT_EQ(log, (Log{"click below"}));
+}
+
+}  // namespace
