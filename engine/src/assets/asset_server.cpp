@@ -58,6 +58,13 @@ struct AssetServer::Inner {
 
     void run() {
         vg::set_thread_name("asset worker");
+        work();
+        // SDL keeps its error text in thread-local storage that it frees only for its
+        // own threads; a failed decode on this thread would leak it otherwise.
+        SDL_TLSCleanup();
+    }
+
+    void work() {
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [&] { return stopping || !jobs.empty(); });
