@@ -17,10 +17,9 @@ void StorageBase::maintain() {
     }
     std::vector<Entity> entities;
     std::vector<uint64_t> seqs;
-    std::vector<ComponentTicks> ticks;
+    std::deque<ComponentTicks> ticks;
     entities.reserve(order.size());
     seqs.reserve(order.size());
-    ticks.reserve(order.size());
     for (uint32_t old : order) {
         entities.push_back(entities_[old]);
         seqs.push_back(seqs_[old]);

@@ -12,6 +12,7 @@
 //   for (auto [e, pos, vel] : query) pos->x += vel->x;
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <tuple>
@@ -191,7 +192,6 @@ public:
                     missing = true;
                     return;
                 }
-                world_->maintain_storage(r);
                 if (r->size() < best) {
                     best = r->size();
                     driver_ = r;
@@ -204,6 +204,15 @@ public:
             empty_ = true;
         } else if (!any_required) {
             all_ = world.entities();
+            use_all_ = true;
+        } else if (driver_->is_unsorted()) {
+            // Storage is compacted and sorted only between systems (compaction moves
+            // values that the caller may hold); until then, walk a sorted copy.
+            for (Entity e : driver_->dense())
+                if (!e.is_placeholder()) all_.push_back(e);
+            std::sort(all_.begin(), all_.end(), [&](Entity a, Entity b) {
+                return world.spawn_seq(a) < world.spawn_seq(b);
+            });
             use_all_ = true;
         }
         world_->begin_query();
@@ -240,7 +249,9 @@ public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
-        iterator(const Query* q, size_t pos) : q_(q), pos_(pos) { skip(); }
+        // Entities added while iterating are not visited (a loop that spawns what it
+        // iterates would never end).
+        iterator(const Query* q, size_t pos) : q_(q), pos_(pos), end_(q->extent()) { skip(); }
         Item operator*() const { return q_->fetch(q_->entity_at(pos_)); }
         iterator& operator++() {
             ++pos_;
@@ -252,15 +263,16 @@ public:
 
     private:
         void skip() {
-            while (pos_ < q_->extent()) {
+            while (pos_ < end_) {
                 const Entity e = q_->entity_at(pos_);
-                if (!e.is_placeholder() && q_->matches(e)) return;
+                if (!e.is_placeholder() && q_->live(e) && q_->matches(e)) return;
                 ++pos_;
             }
             pos_ = SIZE_MAX;
         }
         const Query* q_ = nullptr;
         size_t pos_ = SIZE_MAX;
+        size_t end_ = 0;
     };
 
     [[nodiscard]] iterator begin() const { return iterator(this, 0); }
@@ -295,6 +307,8 @@ private:
         if (empty_) return 0;
         return use_all_ ? all_.size() : driver_->dense().size();
     }
+    // Dense slots drop despawned entities themselves; a copied list must ask.
+    [[nodiscard]] bool live(Entity e) const { return !use_all_ || world_->contains(e); }
     [[nodiscard]] Entity entity_at(size_t pos) const {
         return use_all_ ? all_[pos] : driver_->dense()[pos];
     }

@@ -1,11 +1,15 @@
 // Per-type component storage: a sparse set whose dense arrays stay in ascending
 // spawn order, so every query iterates entities in the order they were spawned.
 //
-// Removal leaves a hole that is compacted later (never while a query is alive), and an
-// insert onto an older entity appends and sorts later, so both are amortised O(1).
+// Removal leaves a hole that is compacted later, and an insert onto an older entity
+// appends and sorts later, so both are amortised O(1). Values and ticks sit in deques:
+// an insert never moves the others, so a Mut or Ref held across a spawn (a query loop
+// that spawns, an observer whose commands apply inside one) stays valid. Compaction
+// does move them, so it runs only between systems (World::maintain_storage).
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -60,6 +64,8 @@ public:
         unsorted_ = false;
     }
     [[nodiscard]] bool needs_maintenance() const { return holes_ != 0 || unsorted_; }
+    // Whether the dense order is no longer spawn order (until maintain()).
+    [[nodiscard]] bool is_unsorted() const { return unsorted_; }
 
 protected:
     // Adds bookkeeping for a new dense slot; returns the slot.
@@ -83,7 +89,7 @@ private:
     std::vector<uint32_t> sparse_;  // entity index -> dense slot + 1 (0: none)
     std::vector<Entity> entities_;
     std::vector<uint64_t> seqs_;  // spawn sequence of each slot's entity
-    std::vector<ComponentTicks> ticks_;
+    std::deque<ComponentTicks> ticks_;
     size_t holes_ = 0;
     bool unsorted_ = false;
 };
@@ -117,14 +123,13 @@ protected:
     void destroy_value(uint32_t slot) override { values_[slot].reset(); }
     void clear_values() override { values_.clear(); }
     void permute_values(const std::vector<uint32_t>& order) override {
-        std::vector<std::optional<T>> next;
-        next.reserve(order.size());
+        std::deque<std::optional<T>> next;
         for (uint32_t old : order) next.emplace_back(std::move(values_[old]));
         values_ = std::move(next);
     }
 
 private:
-    std::vector<std::optional<T>> values_;
+    std::deque<std::optional<T>> values_;
 };
 
 }  // namespace engine

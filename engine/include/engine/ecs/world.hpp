@@ -277,10 +277,9 @@ public:
     // Queries alive: storage is only compacted when none is.
     void begin_query() { ++live_queries_; }
     void end_query() { --live_queries_; }
+    // Closes holes and restores spawn order in every storage. This moves component
+    // values, so it runs between systems (and in tools that hold no Mut or Ref).
     void maintain_storage();
-    void maintain_storage(StorageBase* s) {
-        if (s && live_queries_ == 0) s->maintain();
-    }
 
     // The observers registered for an event type on a target (placeholder: global).
     [[nodiscard]] std::vector<std::shared_ptr<ObserverBase>> observers_for(TypeId event,
