@@ -206,7 +206,7 @@ void build_draw_list(World& w, UiState& st, UiRenderer& r) {
     r.list.clear();
     add_scene(w, st, r.list);
     for (const StackEntry& s : st.stack) {
-        if (s.visible && !s.clip.is_empty()) add_node(w, st, r, s);
+        if (s.visible && !s.clip.is_empty() && s.transform.scale() >= 1e-6f) add_node(w, st, r, s);
     }
 }
 
