@@ -292,14 +292,21 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     // The flow runs along rows (or columns): the other axis has a fixed count of tracks,
     // the explicit ones plus any that placed items reach.
     const bool column_flow = s.grid_auto_flow == GridAutoFlow::Column;
+    std::vector<std::pair<GridPlacement, GridPlacement>> lines;
+    lines.reserve(styles.size());
+    for (const Style* cs : styles) {
+        lines.push_back(
+            {resolve_lines(cs->grid_row, static_cast<int>(s.grid_template_rows.size())),
+             resolve_lines(cs->grid_column, static_cast<int>(s.grid_template_columns.size()))});
+    }
     int across = static_cast<int>(column_flow ? s.grid_template_rows.size()
                                               : s.grid_template_columns.size());
-    for (const Style* cs : styles) {
-        const GridPlacement& p = column_flow ? cs->grid_row : cs->grid_column;
+    for (const auto& l : lines) {
+        const GridPlacement& p = column_flow ? l.first : l.second;
         across = std::max(across, p.start > 0 ? p.start - 1 + p.span : static_cast<int>(p.span));
     }
     across = std::max(across, 1);
-    place_items(items, styles, across, column_flow);
+    place_items(items, lines, across, column_flow);
     int cols = column_flow ? static_cast<int>(s.grid_template_columns.size()) : across;
     int rows = column_flow ? across : static_cast<int>(s.grid_template_rows.size());
     for (const GridItem& it : items) {

@@ -2,6 +2,7 @@
 // to a row, then auto placement row by row).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "layout_internal.hpp"
@@ -22,7 +23,11 @@ struct GridItem {
 
 // Places every item: row, column and spans, 0-based. `across` tracks lie across the
 // flow (columns when the flow runs along rows, rows for a column flow).
-void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& styles, int across,
+// `lines` holds each item's (row, column) placement, lines already resolved to positive.
+void place_items(std::vector<GridItem>& items,
+                 const std::vector<std::pair<GridPlacement, GridPlacement>>& lines, int across,
                  bool column_flow);
+// Turns negative and end lines into a positive start and a span.
+[[nodiscard]] GridPlacement resolve_lines(GridPlacement p, int explicit_tracks);
 
 }  // namespace engine::ui::detail

@@ -35,16 +35,37 @@ private:
 
 }  // namespace
 
-void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& styles, int across,
+GridPlacement resolve_lines(GridPlacement p, int explicit_tracks) {
+    const int last = explicit_tracks + 1;  // the explicit grid's last line
+    auto line = [&](int l) { return l < 0 ? last + 1 + l : l; };
+    int start = p.start != 0 ? line(p.start) : 0;
+    int span = std::max<int>(1, p.span);
+    if (p.end != 0) {
+        const int end = line(p.end);
+        if (start > 0) {
+            // Lines given the wrong way round mean the same area.
+            const int a = std::min(start, end), b = std::max(start, end);
+            start = a;
+            span = std::max(1, b - a);
+        } else {
+            start = std::max(1, end - span);
+        }
+    }
+    return {static_cast<int16_t>(std::max(0, start)), static_cast<uint16_t>(span), 0};
+}
+
+void place_items(std::vector<GridItem>& items,
+                 const std::vector<std::pair<GridPlacement, GridPlacement>>& lines, int across,
                  bool column_flow) {
     // Placement works in flow terms: "rows" grow along the flow, "columns" lie across it;
     // a column flow is placed transposed and turned back at the end.
     const int cols = across;
-    auto flow_line = [&](const Style& s) -> const GridPlacement& {
-        return column_flow ? s.grid_column : s.grid_row;
+    using Lines = std::pair<GridPlacement, GridPlacement>;
+    auto flow_line = [&](const Lines& s) -> const GridPlacement& {
+        return column_flow ? s.second : s.first;
     };
-    auto cross_line = [&](const Style& s) -> const GridPlacement& {
-        return column_flow ? s.grid_row : s.grid_column;
+    auto cross_line = [&](const Lines& s) -> const GridPlacement& {
+        return column_flow ? s.first : s.second;
     };
     Occupancy occ(cols);
     std::vector<bool> placed(items.size(), false);
@@ -53,7 +74,7 @@ void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& 
     };
     // Items fixed in both axes, then items fixed to a row, then the rest in order.
     for (size_t i = 0; i < items.size(); ++i) {
-        const Style& s = *styles[i];
+        const Lines& s = lines[i];
         items[i].col_span = span_of(cross_line(s), cols);
         items[i].row_span = span_of(flow_line(s), 1 << 14);
         if (flow_line(s).start > 0 && cross_line(s).start > 0) {
@@ -64,7 +85,7 @@ void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& 
         }
     }
     for (size_t i = 0; i < items.size(); ++i) {
-        const Style& s = *styles[i];
+        const Lines& s = lines[i];
         if (placed[i] || flow_line(s).start <= 0) continue;
         GridItem& it = items[i];
         it.row = flow_line(s).start - 1;
@@ -78,7 +99,7 @@ void place_items(std::vector<GridItem>& items, const std::vector<const Style*>& 
     int cur_row = 0, cur_col = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         if (placed[i]) continue;
-        const Style& s = *styles[i];
+        const Lines& s = lines[i];
         GridItem& it = items[i];
         if (cross_line(s).start > 0) {
             const int col = std::min(cross_line(s).start - 1, cols - it.col_span);

@@ -153,7 +153,7 @@ vg::Status parse_line(GridPlacement& p, std::string_view value) {
     auto read_int = [](std::string_view s, int& out) {
         s = trim(s);
         const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+        return r.ec == std::errc() && r.ptr == s.data() + s.size() && out != 0;
     };
     std::string_view first = value, second;
     if (const size_t slash = value.find('/'); slash != std::string_view::npos) {
@@ -164,9 +164,13 @@ vg::Status parse_line(GridPlacement& p, std::string_view value) {
     if (first.starts_with("span ")) {
         if (!read_int(first.substr(5), n) || n < 1) return bad("grid line", value);
         p.span = static_cast<uint16_t>(n);
-        return second.empty() ? vg::success() : bad("grid line", value);
+        if (second.empty()) return vg::success();
+        int e = 0;
+        if (!read_int(second, e)) return bad("grid line", value);
+        p.end = static_cast<int16_t>(e);
+        return vg::success();
     }
-    if (!read_int(first, n) || n < 1) return bad("grid line", value);
+    if (!read_int(first, n)) return bad("grid line", value);
     p.start = static_cast<int16_t>(n);
     if (second.empty()) return vg::success();
     int m = 0;
@@ -174,8 +178,8 @@ vg::Status parse_line(GridPlacement& p, std::string_view value) {
         if (!read_int(second.substr(5), m) || m < 1) return bad("grid line", value);
         p.span = static_cast<uint16_t>(m);
     } else {
-        if (!read_int(second, m) || m <= n) return bad("grid line", value);
-        p.span = static_cast<uint16_t>(m - n);
+        if (!read_int(second, m)) return bad("grid line", value);
+        p.end = static_cast<int16_t>(m);
     }
     return vg::success();
 }

@@ -133,15 +133,20 @@ struct GridTrack {
 [[nodiscard]] std::vector<GridTrack> repeat(int count, const std::vector<GridTrack>& tracks);
 
 // Where an item sits on one grid axis: a 1-based start line (0 = auto placement) and
-// the number of tracks it spans.
+// the number of tracks it spans, or an end line instead of the span. Negative lines
+// count from the end of the explicit grid (-1 is its last line).
 struct GridPlacement {
     int16_t start = 0;
     uint16_t span = 1;
+    int16_t end = 0;  // 0: none (the span holds)
 
     [[nodiscard]] static constexpr GridPlacement auto_() { return {}; }
-    [[nodiscard]] static constexpr GridPlacement span_of(uint16_t n) { return {0, n}; }
+    [[nodiscard]] static constexpr GridPlacement span_of(uint16_t n) { return {0, n, 0}; }
     [[nodiscard]] static constexpr GridPlacement start_at(int16_t line, uint16_t n = 1) {
-        return {line, n};
+        return {line, n, 0};
+    }
+    [[nodiscard]] static constexpr GridPlacement between(int16_t from, int16_t to) {
+        return {from, 1, to};
     }
     friend constexpr bool operator==(const GridPlacement&, const GridPlacement&) = default;
 };
