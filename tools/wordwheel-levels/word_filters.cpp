@@ -32,6 +32,12 @@ sexy shag shat shit shite shitty shmuck skank slut slutty smut sodomy spastic sp
 spic spick spunk squaw strumpet tit titty toke tosser tranny trollop turd twat twerk
 twink urethra urethral vagina vaginae vaginal voyeur voyeurism vulva wank wanker welsh
 welsher wetback whore wog wop yid yoni
+bender berk dong gimp gip glans meth nance ponce randy wiener willy
+)";
+
+// Blocked as they stand: with the endings they would block ordinary words ("hoses").
+constexpr std::string_view BLOCKED_WORDS = R"(
+hos
 )";
 
 constexpr std::string_view BLOCKED_ENDINGS[] = {"",    "s",    "es",  "d",   "ed", "r",
@@ -535,7 +541,7 @@ bool looks_comparative(std::string_view w) {
 }  // namespace
 
 bool is_blocked(std::string_view word) {
-    return matches_stem(word, BLOCKED_STEMS);
+    return matches_stem(word, BLOCKED_STEMS) || set_of(BLOCKED_WORDS).contains(word);
 }
 
 bool is_not_a_word(std::string_view word) {
