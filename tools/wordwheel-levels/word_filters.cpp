@@ -406,6 +406,25 @@ yaps yardage yardarm yaw yawed yawing yawl yaws ye yea yeahs yeas yeasty yens ye
 yeomen yep yeps yeshiva yest yew yews yip yips yock yocks yodeler yogin yogis yoked
 yokel yoking yon yore yous yowling yowls yrs yuk yuks yule yum yup yups zealot zed zens
 zeroing zeroth zing zinger zit zits
+abed addles addling adjudge admin advert airfoil alum ammo amour amp ampere antigen
+apace archly aright arroyo atria aural auto autos babe babes baldly baptist barer
+baseman becks biers billy bolas browner builtin cam camber cams cant cardio cassock
+cathode chaise chemise chit chits chowed cigar circa claret clement coed coeds commode
+con costar crosser datum deaves debug dills diode dipole distaff drams droid droids
+ennui escrow esquire euphony exec execs expo expos facile fells fiat filbert firearm
+fleeter freeman fro fuze gamine gauche gees gerund gimme gobbing gorse grad grads grist
+grope grownup gyro gyros hark hep hertz hoary hock hoe hoes homburg intro intros jag ken
+kibosh kilo kilos kiloton legato legit leonine libeler limo limos linkup lints login
+logon lumbar lupine macro martin mas mayo mecca mikes miking min mini minis mod modal
+mods molls mono moraine moray mores mortise natal natty newton nitrate nobler nodal non
+nonskid obtuser offs oftener okras orals ova pansy parser parsing parvenu passer pent
+pied pinker plaint postwar prewar prolog promo promos provost pseudo pshaw quires rangy
+raster ravel readout reagent realer renal repast revs ricing ricking roamer roans roger
+rosily rouges sally samovar sans scalar schema semi semis sheave sisal skein skydove
+snarf snark snifter sortie sough spacey spacy spec specs speedup spline sprat spumoni
+stanch stent sumps swami swop synapse sync tarts teat teats techs tenons theta thru
+thrum tiding timbre tipi tramp travail troika turfs tush ulna unready unset vaster
+vatting vesting walleye webinar whither widgeon zen zeta
 )";
 
 // Unpleasant or grown-up words, kept out of the grid with their endings.
