@@ -201,6 +201,9 @@ void World::apply_commands(CommandQueue& queue, std::string_view source) {
     auto commands = queue.take();
     TicksScope scope(*this, SystemTicks{ticks_.last_run, t});
     for (auto& c : commands) {
+        // A command that ran observers moved the tick on: later commands must write
+        // newer than those observers' runs, or the observers would miss them.
+        if (change_tick_ != ticks_.this_run) ticks_.this_run = ++change_tick_;
         vg::Status s = run_guarded(ErrorKind::Command, source, [&] { return c->apply(*this); });
         if (!s) report_error(ErrorKind::Command, source, s.error());
     }

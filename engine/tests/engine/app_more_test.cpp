@@ -142,5 +142,29 @@ TEST(Commands, despawn_of_a_gone_entity_and_absent_removals) {
     EXPECT_NE(errors[0].message.find("does not exist"), std::string::npos);
 }
 
+struct Ping {};
+struct Level {
+    int v = 0;
+};
+
+// The system's trigger runs the observer first; the insert queued after it is newer
+// than that run, so the observer sees it as changed the next time.
+TEST(ChangeDetection, a_command_queued_after_a_trigger_is_a_change_for_that_observer) {
+    App app;
+    const Entity e = app.world().spawn(Level{1});
+    app.add_systems(Update, system("ping_then_insert", [e](Commands c, Local<int> frame) {
+                        c.trigger(Ping{});
+                        if (++*frame == 1) c.entity(e).insert(Level{5});
+                    }));
+    std::vector<size_t> changed;
+    app.add_observer("count_changed", [&changed](On<Ping>&, Query<const Level, Changed<Level>> q) {
+        changed.push_back(q.count());
+    });
+    app.update();
+    app.update();
+    app.update();
+    EXPECT_EQ(changed, (std::vector<size_t>{1, 1, 0}));
+}
+
 }  // namespace
 }  // namespace engine
