@@ -265,14 +265,27 @@ void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height
             (row ? x : y) += main_off;
             (row ? y : x) += cross_off;
         }
-        if (def(left))
-            x = border[0] + left + m.l;
-        else if (def(right))
-            x = border[0] + pbw - right - out.w - m.r;
-        if (def(top))
-            y = border[2] + top + m.t;
-        else if (def(bottom))
-            y = border[2] + pbh - bottom - out.h - m.b;
+        // With both insets set, auto margins share what the box leaves of the room.
+        auto place = [](float start_inset, float end_inset, float room, float size, float m0,
+                        float m1, bool auto0, bool auto1, float border0, float& pos) {
+            if (def(start_inset) && def(end_inset) && (auto0 || auto1)) {
+                const float free = room - start_inset - end_inset - size - m0 - m1;
+                float off = 0;
+                if (auto0 && auto1)
+                    off = free > 0 ? free / 2 : 0;
+                else if (auto0)
+                    off = free;
+                pos = border0 + start_inset + m0 + off;
+            } else if (def(start_inset)) {
+                pos = border0 + start_inset + m0;
+            } else if (def(end_inset)) {
+                pos = border0 + room - end_inset - size - m1;
+            }
+        };
+        place(left, right, pbw, out.w, m.l, m.r, s.margin.left.is_auto(), s.margin.right.is_auto(),
+              border[0], x);
+        place(top, bottom, pbh, out.h, m.t, m.b, s.margin.top.is_auto(), s.margin.bottom.is_auto(),
+              border[2], y);
         l.x = x;
         l.y = y;
     }
