@@ -220,6 +220,9 @@ struct Pump {
                 const Vec2 pos =
                     w ? Vec2{ev.tfinger.x * w->width(), ev.tfinger.y * w->height()} : Vec2{};
                 const auto id = static_cast<uint64_t>(ev.tfinger.fingerId);
+                // A touch cancelled by focus loss is over: its later moves and its
+                // lift must not reach anyone as a drag or a release.
+                if (ev.type != SDL_FINGERDOWN && !touches.get(id)) break;
                 PointerInput p{PointerId{PointerId::Kind::Touch, id},
                                PointerInput::Action::Moved,
                                MouseButton::Left,

@@ -139,6 +139,22 @@ TEST(Touch, focus_loss_cancels_every_touch_and_releases_keys) {
     EXPECT_FALSE(focus[0].focused);
 }
 
+TEST(Touch, a_touch_cancelled_by_focus_loss_sends_nothing_more) {
+    HeadlessApp h;
+    h.touch_down(1, {10, 10});
+    h.step();
+    h.focus(false);
+    h.step();
+    h.focus(true);
+    h.touch_move(1, {20, 20});
+    h.touch_up(1, {20, 20});
+    h.step();
+    EXPECT_TRUE(frame_messages<PointerInput>(h.world()).empty());
+    const auto& touches = h.world().resource<Touches>();
+    EXPECT_TRUE(touches.just_released().empty());
+    EXPECT_TRUE(touches.active().empty());
+}
+
 TEST(Mouse, cursor_in_physical_pixels_buttons_and_leaving) {
     HeadlessApp h;
     h.mouse_move({30, 40});
