@@ -490,36 +490,9 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         float sum = 0;
         for (size_t i = 0; i < lines.size(); ++i) sum += lines[i].cross + (i > 0 ? gap_cross : 0);
         const float free = inner_cross - sum;
-        const float n = static_cast<float>(lines.size());
-        float start = 0, between = 0;
-        if (wrap) {
-            switch (s.align_content) {
-                case AlignContent::End:
-                case AlignContent::FlexEnd:
-                    start = free;
-                    break;
-                case AlignContent::Center:
-                    start = free / 2;
-                    break;
-                case AlignContent::SpaceBetween:
-                    if (free > 0 && lines.size() > 1) between = free / (n - 1);
-                    break;
-                case AlignContent::SpaceAround:
-                    if (free > 0) {
-                        between = free / n;
-                        start = between / 2;
-                    }  // overflowing: start (the fallback is a safe centre)
-                    break;
-                case AlignContent::SpaceEvenly:
-                    if (free > 0) {
-                        between = free / (n + 1);
-                        start = between;
-                    }  // overflowing: start (the fallback is a safe centre)
-                    break;
-                default:
-                    break;
-            }
-        }
+        Distribution d;
+        if (wrap) d = distribute_free_space(s.align_content, free, lines.size());
+        const float start = d.start, between = d.between;
         float pos = start;
         for (Line& l : lines) {
             l.offset = wrap_reverse ? inner_cross - pos - l.cross : pos;

@@ -218,34 +218,7 @@ void position_tracks(std::vector<Track>& tracks, float size, float gap, Align al
     float total = gap * static_cast<float>(tracks.size() - 1);
     for (const Track& t : tracks) total += t.base;
     const float free = def(size) ? size - total : 0.0f;
-    const float n = static_cast<float>(tracks.size());
-    float start = 0, between = 0;
-    switch (align) {
-        case Align::End:
-        case Align::FlexEnd:
-            start = free;
-            break;
-        case Align::Center:
-            start = free / 2;
-            break;
-        case Align::SpaceBetween:
-            if (free > 0 && tracks.size() > 1) between = free / (n - 1);
-            break;
-        case Align::SpaceAround:
-            if (free > 0) {
-                between = free / n;
-                start = between / 2;
-            }  // overflowing: start (the fallback is a safe centre)
-            break;
-        case Align::SpaceEvenly:
-            if (free > 0) {
-                between = free / (n + 1);
-                start = between;
-            }  // overflowing: start (the fallback is a safe centre)
-            break;
-        default:
-            break;
-    }
+    const auto [start, between] = distribute_free_space(align, free, tracks.size());
     float pos = start;
     for (Track& t : tracks) {
         t.pos = pos;

@@ -132,6 +132,47 @@ void record_content_size(Ctx& ctx, uint32_t node);
 // Zeroes a hidden (display: none) subtree.
 void hide_subtree(Ctx& ctx, uint32_t node);
 
+// Content distribution (align-content, justify-content and their grid forms): where the
+// first line or track starts and the extra room between neighbours. Overflowing content
+// falls back to start.
+struct Distribution {
+    float start = 0;
+    float between = 0;
+};
+
+template <typename Align>
+[[nodiscard]] Distribution distribute_free_space(Align align, float free, size_t count) {
+    const float n = static_cast<float>(count);
+    Distribution d;
+    switch (align) {
+        case Align::End:
+        case Align::FlexEnd:
+            d.start = free;
+            break;
+        case Align::Center:
+            d.start = free / 2;
+            break;
+        case Align::SpaceBetween:
+            if (free > 0 && count > 1) d.between = free / (n - 1);
+            break;
+        case Align::SpaceAround:
+            if (free > 0) {
+                d.between = free / n;
+                d.start = d.between / 2;
+            }
+            break;
+        case Align::SpaceEvenly:
+            if (free > 0) {
+                d.between = free / (n + 1);
+                d.start = d.between;
+            }
+            break;
+        default:
+            break;
+    }
+    return d;
+}
+
 [[nodiscard]] inline AvailableSpace shrink(AvailableSpace a, float by) {
     if (a.is_definite()) a.value = std::max(0.0f, a.value - by);
     return a;

@@ -119,21 +119,6 @@ void rebuild(World& w, UiState& st) {
     std::erase_if(st.text_lines, [&](const auto& kv) { return !st.node_of.contains(kv.first); });
 }
 
-float resolve_px(Val v, float basis, float vw, float vh) {
-    switch (v.kind) {
-        case ui::ValKind::Px:
-            return v.value;
-        case ui::ValKind::Percent:
-            return basis * v.value / 100.0f;
-        case ui::ValKind::Vw:
-            return vw * v.value / 100.0f;
-        case ui::ValKind::Vh:
-            return vh * v.value / 100.0f;
-        default:
-            return 0.0f;
-    }
-}
-
 ui::MeasureResult measure_node(World& w, UiState& st, uint32_t node, float known_w,
                                ui::AvailableSpace aw) {
     const Entity e = st.entity_of[node];
@@ -313,7 +298,6 @@ void run_layout(World& w) {
             sp.set_if_neq(c);
         }
     }
-    (void)resolve_px;
 }
 
 }  // namespace engine::ui_detail
