@@ -19,7 +19,7 @@ vg::Result<Font> AssetLoader<Font>::load(std::vector<uint8_t> bytes, const std::
     return Font{std::make_shared<const std::vector<uint8_t>>(std::move(bytes))};
 }
 
-vg::Result<Image> AssetLoader<Image>::load(std::vector<uint8_t> bytes, const std::string& path) {
+vg::Result<Image> decode_image(const std::vector<uint8_t>& bytes, const std::string& path) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return vg::error(fmt::format("cannot read {}: {}", path, SDL_GetError()));
     SDL_Surface* decoded = IMG_Load_RW(rw, 1);
@@ -40,6 +40,13 @@ vg::Result<Image> AssetLoader<Image>::load(std::vector<uint8_t> bytes, const std
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    return img;
+}
+
+vg::Result<Image> AssetLoader<Image>::load(std::vector<uint8_t> bytes, const std::string& path) {
+    auto img = decode_image(bytes, path);
+    if (!img) return img;
+    img->encoded = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     return img;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "engine/assets/kinds.hpp"
 #include "engine/render/font_face.hpp"
 #include "engine/render/tessellate.hpp"
 #include "vg_base/utf8.hpp"
@@ -167,19 +168,31 @@ struct SdlBackend::Impl {
     }
 
     SDL_Texture* image_texture(const ImagePixels& img) {
-        if (!img.rgba || img.width <= 0 || img.height <= 0 ||
-            img.rgba->size() < static_cast<size_t>(img.width) * img.height * 4) {
-            return nullptr;
+        if (img.width <= 0 || img.height <= 0) return nullptr;
+        if (auto it = images.find(img.id);
+            it != images.end() && it->second.texture != nullptr && it->second.version == img.version)
+            return it->second.texture;
+        const size_t size = static_cast<size_t>(img.width) * img.height * 4;
+        const std::vector<uint8_t>* pixels = img.rgba && !img.rgba->empty() ? img.rgba.get() : nullptr;
+        // The asset gave its pixels up after an earlier upload: decode them again.
+        std::vector<uint8_t> decoded;
+        if (pixels == nullptr && img.encoded) {
+            auto again = decode_image(*img.encoded, "image");
+            if (again && static_cast<int>(again->width) == img.width &&
+                static_cast<int>(again->height) == img.height) {
+                decoded = std::move(again->rgba);
+                pixels = &decoded;
+            }
         }
+        if (pixels == nullptr || pixels->size() < size) return nullptr;
         ImageTexture& t = images[img.id];
-        if (t.texture != nullptr && t.version == img.version) return t.texture;
         if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
         t.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                       img.width, img.height);
         t.version = img.version;
         if (t.texture != nullptr) {
             SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-            SDL_UpdateTexture(t.texture, nullptr, img.rgba->data(), img.width * 4);
+            SDL_UpdateTexture(t.texture, nullptr, pixels->data(), img.width * 4);
         }
         return t.texture;
     }
@@ -232,6 +245,12 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::reset() {
     impl_->release();
+}
+
+bool SdlBackend::has_image(uint64_t id, uint64_t version) const {
+    const auto it = impl_->images.find(id);
+    return it != impl_->images.end() && it->second.texture != nullptr &&
+           it->second.version == version;
 }
 
 size_t SdlBackend::glyphs_rendered() const {

@@ -2,6 +2,11 @@
 // order) and handing it to the SDL backend.
 #include <algorithm>
 #include <cmath>
+#include <variant>
+#include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/ecs/query.hpp"
 #include "engine/platform/render_target.hpp"
@@ -96,17 +101,23 @@ ImagePixels image_pixels(World& w, UiRenderer& r, Handle<Image> h) {
     ImagePixels p;
     const auto* images = w.get_resource<Assets<Image>>();
     const Image* img = images ? images->get(h) : nullptr;
-    if (img == nullptr || img->rgba.empty()) return p;
-    // The asset's identity: its pixel buffer and size (a replaced image gets new ones).
-    const uint64_t version = reinterpret_cast<uintptr_t>(img->rgba.data()) ^
-                             (uint64_t{img->width} << 32) ^ img->height ^ (img->rgba.size() << 16);
+    if (img == nullptr || (img->rgba.empty() && !img->encoded)) return p;
+    // The asset's identity: its file's bytes, or its pixel buffer, and its size (a
+    // replaced image gets new ones). The file's bytes outlive dropped pixels.
+    const auto* buffer = img->encoded ? static_cast<const void*>(img->encoded.get())
+                                      : static_cast<const void*>(img->rgba.data());
+    const size_t bytes = img->encoded ? img->encoded->size() : img->rgba.size();
+    const uint64_t version = reinterpret_cast<uintptr_t>(buffer) ^ (uint64_t{img->width} << 32) ^
+                             img->height ^ (uint64_t{bytes} << 16);
     (void)r;
     p.id = h.id;
     p.version = version;
     p.width = static_cast<int>(img->width);
     p.height = static_cast<int>(img->height);
     // Not a copy: the asset outlives the frame, and the backend uploads during it.
-    p.rgba = std::shared_ptr<const std::vector<uint8_t>>(std::shared_ptr<void>(), &img->rgba);
+    if (!img->rgba.empty())
+        p.rgba = std::shared_ptr<const std::vector<uint8_t>>(std::shared_ptr<void>(), &img->rgba);
+    p.encoded = img->encoded;
     return p;
 }
 
@@ -152,7 +163,7 @@ void add_node(World& w, UiState& st, UiRenderer& r, const StackEntry& s) {
     const float ch = std::max(0.0f, l.height - cy - l.border[3] - l.padding[3]);
     if (const ImageNode* im = w.get<ImageNode>(e); im && im->color.is_visible()) {
         ImagePixels p = image_pixels(w, r, im->image);
-        if (p.rgba)
+        if (p.rgba || p.encoded)
             out.push_back({ImageCmd{cx, cy, cw, ch, std::move(p), im->color}, s.transform, s.clip});
     }
     if (const Text* t = w.get<Text>(e);
@@ -221,7 +232,26 @@ void draw_ui(World& w) {
     }
     build_draw_list(w, st, r);
     r.backend->draw(r.list);
+    // Pixels of file images now in a texture are dead weight (a poster is 2 MB): drop
+    // them; the backend decodes the file's bytes again should it need a new texture.
+    std::vector<uint64_t> uploaded;
+    for (const render::DrawCommand& c : r.list.commands)
+        if (const auto* im = std::get_if<render::ImageCmd>(&c.shape);
+            im && im->image.rgba && im->image.encoded &&
+            r.backend->has_image(im->image.id, im->image.version))
+            uploaded.push_back(im->image.id);
     r.list.clear();  // it points into assets that may go before the next frame
+    if (uploaded.empty()) return;
+    auto* images = w.get_resource_ptr<Assets<Image>>();
+    if (images == nullptr) return;
+    for (uint64_t id : uploaded)
+        if (Image* img = images->get_mut_untracked(Handle<Image>{id}))
+            std::vector<uint8_t>().swap(img->rgba);
+#if defined(__GLIBC__)
+    // The decoder's and the dropped buffers' pages sit free in the allocator's arenas;
+    // hand them back to the system.
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace engine::ui_detail

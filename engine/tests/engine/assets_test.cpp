@@ -100,10 +100,10 @@ TEST_F(AssetsTest, handles_not_from_this_server_are_unknown_and_code_made_assets
     testing::HeadlessApp h;
     auto& server = h.world().resource<AssetServer>();
     auto& images = h.world().resource_mut<Assets<Image>>();
-    const Handle<Image> made = images.add(Image{1, 1, {1, 2, 3, 4}});
+    const Handle<Image> made = images.add(Image{1, 1, {1, 2, 3, 4}, nullptr});
     EXPECT_EQ(server.load_state(made), LoadState::Unknown);
     EXPECT_EQ(server.load_state(Handle<Font>{}), LoadState::Unknown);
-    images.insert(made, Image{2, 1, std::vector<uint8_t>(8, 0)});
+    images.insert(made, Image{2, 1, std::vector<uint8_t>(8, 0), nullptr});
     EXPECT_EQ(images.get(made)->width, 2u);
     h.step();
     auto events = h.world().resource<Messages<AssetEvent<Image>>>().current();

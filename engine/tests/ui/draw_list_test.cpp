@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "engine/render/font_face.hpp"
@@ -36,7 +38,7 @@ ImagePixels checker(int n) {
             p[0] = on ? 255 : 30, p[1] = on ? 255 : 30, p[2] = on ? 255 : 30, p[3] = 255;
         }
     }
-    return {7, 1, n, n, px};
+    return {7, 1, n, n, px, nullptr};
 }
 
 DrawList scene(const std::shared_ptr<FontFace>& font) {
@@ -151,6 +153,51 @@ TEST(DrawList, png_and_jpeg_round_trip) {
     auto j = decode_image_file(jpg);
     ASSERT_TRUE(j.ok());
     EXPECT_EQ(j->width, 4);
+}
+
+// The bytes of a PNG of `image`, as an image asset would hold them.
+std::shared_ptr<const std::vector<uint8_t>> png_bytes(const RgbaImage& image) {
+    const std::string path = (vg::testing::test_root() / "file.png").string();
+    EXPECT_TRUE(save_png(image, path).ok());
+    std::ifstream in(path, std::ios::binary);
+    return std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>());
+}
+
+TEST(DrawList, an_image_without_pixels_is_decoded_from_its_file_bytes) {
+    const ImagePixels pixels = checker(32);
+    const RgbaImage source{32, 32, *pixels.rgba};
+    ImagePixels file_only = pixels;
+    file_only.rgba = nullptr;
+    file_only.encoded = png_bytes(source);
+    RgbaImage drawn[2];
+    int k = 0;
+    for (const ImagePixels& p : {pixels, file_only}) {
+        // A fresh backend each time, as after a change of renderer.
+        auto canvas = Offscreen::create(32, 32);
+        ASSERT_TRUE(canvas.ok());
+        SdlBackend backend((*canvas)->renderer());
+        (*canvas)->clear(BLACK);
+        DrawList list;
+        list.commands.push_back({ImageCmd{0, 0, 32, 32, p, WHITE}, {}, {}});
+        backend.draw(list);
+        EXPECT_TRUE(backend.has_image(p.id, p.version));
+        drawn[k++] = (*canvas)->read();
+    }
+    EXPECT_EQ(count_differing_pixels(drawn[0], source, 0), 0u);
+    EXPECT_EQ(count_differing_pixels(drawn[1], source, 0), 0u);
+}
+
+TEST(DrawList, an_image_with_neither_pixels_nor_bytes_draws_nothing) {
+    auto canvas = Offscreen::create(8, 8);
+    ASSERT_TRUE(canvas.ok());
+    SdlBackend backend((*canvas)->renderer());
+    ImagePixels none = checker(8);
+    none.rgba = nullptr;
+    DrawList list;
+    list.commands.push_back({ImageCmd{0, 0, 8, 8, none, WHITE}, {}, {}});
+    backend.draw(list);
+    EXPECT_FALSE(backend.has_image(none.id, none.version));
 }
 
 TEST(Tessellate, radii_are_clamped_like_css) {

@@ -3,6 +3,9 @@
 // drawn beneath the UI.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/platform/render_target.hpp"
 #include "engine/render/mesh2d.hpp"
 #include "engine/render/offscreen.hpp"
@@ -79,6 +82,44 @@ TEST(UiScreenshot, small_tree_matches_reference) {
     a.h.step();
     a.h.step();
     ui_test::expect_matches_reference(frame(a), "ui_small_tree");
+}
+
+TEST(UiScreenshot, a_file_image_gives_up_its_pixels_once_drawn_and_looks_the_same) {
+    UiApp a(small_window());
+    a.world().insert_resource(ClearColor{0, 0, 0, 1});
+    const Handle<Image> made = gradient(a.world());
+    const Image& pixels = *a.world().resource<Assets<Image>>().get(made);
+    const std::string path = (vg::testing::test_root() / "gradient.png").string();
+    ASSERT_TRUE(
+        render::save_png({static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+                          pixels.rgba},
+                         path)
+            .ok());
+    std::ifstream in(path, std::ios::binary);
+    auto file = AssetLoader<Image>::load(
+        std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+        path);
+    ASSERT_TRUE(file.ok()) << file.error();
+    ASSERT_TRUE(file->encoded);
+    const Handle<Image> loaded = a.world().resource_mut<Assets<Image>>().add(std::move(*file));
+    Node row = sized(240, 24);
+    const Entity r = a.root(row);
+    a.spawn(r, sized(24, 24), ImageNode{made, WHITE});
+    a.spawn(r, sized(24, 24), ImageNode{loaded, WHITE});
+    a.h.step();
+    const auto& images = a.world().resource<Assets<Image>>();
+    EXPECT_TRUE(images.get(loaded)->rgba.empty());
+    EXPECT_TRUE(images.get(loaded)->encoded);
+    EXPECT_FALSE(images.get(made)->rgba.empty());  // made in memory: nothing to decode again
+    a.h.step();
+    const render::RgbaImage img = frame(a);
+    EXPECT_GT(img.pixels[(static_cast<size_t>(12) * img.width + 36) * 4 + 2], 100);  // drawn
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(img.pixels[(static_cast<size_t>(y) * img.width + x) * 4 + c],
+                          img.pixels[(static_cast<size_t>(y) * img.width + x + 24) * 4 + c])
+                    << x << "," << y;
 }
 
 TEST(UiScreenshot, scene_meshes_draw_beneath_the_ui) {

@@ -21,7 +21,14 @@ struct Image {
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> rgba;
+    // The file's bytes for an image loaded from a file. With them the UI drops `rgba`
+    // once the pixels are in a texture, and decodes again should it need them.
+    std::shared_ptr<const std::vector<uint8_t>> encoded;
 };
+
+// Decodes an image file's bytes to RGBA (no `encoded` kept); `path` names it in errors.
+[[nodiscard]] vg::Result<Image> decode_image(const std::vector<uint8_t>& bytes,
+                                             const std::string& path);
 
 // How a kind is made from a file's bytes (runs on the asset worker thread).
 template <typename T>

@@ -89,6 +89,9 @@ struct ImagePixels {
     int width = 0;
     int height = 0;
     std::shared_ptr<const std::vector<uint8_t>> rgba;  // straight alpha, row-major
+    // The image file's bytes, decoded when there is no texture yet and `rgba` has
+    // been dropped (null for images made in memory).
+    std::shared_ptr<const std::vector<uint8_t>> encoded;
 };
 
 struct ImageCmd {
