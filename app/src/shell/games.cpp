@@ -1,10 +1,12 @@
 #include "vorrel_games/shell/games.hpp"
 
+#include "vorrel_games/games/wordwheel/plugin.hpp"
+
 namespace vorrel_games {
 
 void GamesPlugin::build(engine::App& app) {
     // Each game plugin is added here as it comes, in GAMES_WITH_PLUGINS order.
-    (void)app;
+    app.add_plugin(games::wordwheel::WordwheelPlugin{});
 }
 
 void mark_playable(engine::App& app, uint8_t game) {

@@ -90,8 +90,8 @@ TEST(StartUp, state_before_the_first_frame) {
     const auto& w = h->world();
     EXPECT_EQ(w.resource<engine::State<Screen>>().current, Screen::Picker);
     EXPECT_EQ(w.resource<CurrentGame>().index, 0);
-    // No game plugin exists yet, so nothing is playable or steady.
-    EXPECT_TRUE(w.resource<Playable>().games.empty());
+    // Zavevorid has no plugin, so it is never playable; no game asks for steady frames.
+    EXPECT_FALSE(w.resource<Playable>().contains(2));
     EXPECT_TRUE(w.resource<SteadyFrames>().games.empty());
     EXPECT_EQ(w.resource<SettleFrames>().count, 0u);
     EXPECT_FALSE(w.resource<KeyFocus>().entity);

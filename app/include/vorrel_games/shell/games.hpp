@@ -12,7 +12,7 @@ namespace vorrel_games {
 
 // The games whose plugin GamesPlugin adds, in the order it adds them. A listed game
 // without a plugin (so far every one) leads to the not-yet screen.
-inline constexpr std::array<uint8_t, 0> GAMES_WITH_PLUGINS = {};
+inline constexpr std::array<uint8_t, 1> GAMES_WITH_PLUGINS = {4};
 
 // Adds the game plugins that exist, in the registry's order.
 struct GamesPlugin {
