@@ -3,6 +3,7 @@
 // something changed, and writes the results back where they differ.
 #include <cmath>
 
+#include "engine/app/frame_stats.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/platform/render_target.hpp"
@@ -117,6 +118,11 @@ void rebuild(World& w, UiState& st) {
     st.text_widths.assign(st.entity_of.size(), ui::TextWidthsMemo{});
     // Text line caches of despawned nodes.
     std::erase_if(st.text_lines, [&](const auto& kv) { return !st.node_of.contains(kv.first); });
+    std::erase_if(st.text_inputs, [&](const auto& kv) {
+        const Entity e = kv.first;
+        const auto it = st.node_of.find(e.index);
+        return it == st.node_of.end() || !(st.entity_of[it->second] == e);
+    });
 }
 
 ui::MeasureResult measure_node(World& w, UiState& st, uint32_t node, float known_w,
@@ -135,8 +141,18 @@ ui::MeasureResult measure_node(World& w, UiState& st, uint32_t node, float known
     const render::FontFace* fp = face.get();
     const ui::TextWidthFn width = [fp, size](std::string_view s) { return fp->measure(s, size); };
     if (st.text_widths.size() <= node) st.text_widths.resize(st.entity_of.size());
+    ++st.texts_measured;
     return ui::measure_text_box(t->text, tl ? tl->linebreak : LineBreak::WordBoundary, metrics,
                                 width, known_w, aw, &st.text_widths[node]);
+}
+
+TextInputs text_inputs_of(const World& w, Entity e) {
+    TextInputs in;
+    if (const Text* t = w.get<Text>(e)) in.text = *t;
+    if (const TextFont* f = w.get<TextFont>(e)) in.font = *f;
+    if (const LineHeight* lh = w.get<LineHeight>(e)) in.line_height = *lh;
+    if (const TextLayout* tl = w.get<TextLayout>(e)) in.linebreak = tl->linebreak;
+    return in;
 }
 
 template <typename T>
@@ -169,6 +185,7 @@ const std::vector<ui::TextLine>& text_lines(World& w, UiState& st, Entity e, flo
     if (face) {
         const float size = f->font_size;
         const render::FontFace* fp = face.get();
+        ++st.texts_measured;
         // A hair of slack: the box was sized to these very widths.
         c.lines = ui::break_lines(t->text, width + 0.01f, mode,
                                   [fp, size](std::string_view s) { return fp->measure(s, size); });
@@ -224,25 +241,32 @@ void run_layout(World& w) {
         dirty = true;
     }
     {
+        // Changed only says the value was reachable for writing: compare with what
+        // was laid out, so a system that merely reads through Mut costs nothing.
         for (auto [e, n] : w.query<Entity, const Node, Changed<Node>>()) {
             auto it = st.node_of.find(e.index);
             if (it == st.node_of.end()) continue;
+            if (st.tree.nodes[it->second].style == *n) continue;
             st.tree.nodes[it->second].style = *n;
             st.tree.mark_dirty(it->second);
             dirty = true;
         }
-        auto mark_text = [&](Entity e) {
+        auto mark_text = [&](Entity e, bool force) {
             auto it = st.node_of.find(e.index);
             if (it == st.node_of.end()) return;
+            TextInputs now = text_inputs_of(w, e);
+            auto [known, fresh] = st.text_inputs.try_emplace(e);
+            if (!fresh && !force && known->second == now) return;
+            known->second = std::move(now);
             st.tree.nodes[it->second].is_measured = st.tree.nodes[it->second].children.empty();
             st.tree.mark_dirty(it->second);
             if (it->second < st.text_widths.size()) st.text_widths[it->second] = {};
             dirty = true;
         };
-        for (auto e : w.query<Entity, Changed<Text>, With<Node>>()) mark_text(e);
-        for (auto e : w.query<Entity, Changed<TextFont>, With<Node>>()) mark_text(e);
-        for (auto e : w.query<Entity, Changed<LineHeight>, With<Node>>()) mark_text(e);
-        for (auto e : w.query<Entity, Changed<TextLayout>, With<Node>>()) mark_text(e);
+        for (auto e : w.query<Entity, Changed<Text>, With<Node>>()) mark_text(e, false);
+        for (auto e : w.query<Entity, Changed<TextFont>, With<Node>>()) mark_text(e, false);
+        for (auto e : w.query<Entity, Changed<LineHeight>, With<Node>>()) mark_text(e, false);
+        for (auto e : w.query<Entity, Changed<TextLayout>, With<Node>>()) mark_text(e, false);
         // Fonts that arrived since a text asked for them: lay those texts out again.
         if (!st.fonts.missing.empty()) {
             const auto* assets = w.get_resource<Assets<Font>>();
@@ -253,7 +277,7 @@ void run_layout(World& w) {
             for (uint64_t id : arrived) {
                 st.fonts.missing.erase(id);
                 for (auto [e, f] : w.query<Entity, const TextFont, With<Node>>()) {
-                    if (f->font.id == id) mark_text(e);
+                    if (f->font.id == id) mark_text(e, true);
                 }
             }
         }
@@ -264,9 +288,14 @@ void run_layout(World& w) {
                                       ui::AvailableSpace) {
         return measure_node(w, st, node, kw, aw);
     };
+    const uint64_t boxes_before = st.tree.boxes_computed;
     for (uint32_t root : st.roots) ui::compute_layout(st.tree, root, vw, vh, measure);
     st.has_layout = true;
     ++st.layout_runs;
+    if (auto* stats = w.get_resource_ptr<FrameStats>()) {
+        ++stats->layout_runs;
+        stats->nodes_laid_out += st.tree.boxes_computed - boxes_before;
+    }
 
     // Scroll positions stay within what the content allows.
     const float fsf = static_cast<float>(sf);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,16 @@ struct TextLinesCache {
     std::vector<ui::TextLine> lines;
 };
 
+// What a text node's measurement was last told: a touched but unchanged Text or
+// TextFont must not lay the tree out again.
+struct TextInputs {
+    std::optional<Text> text;
+    std::optional<TextFont> font;
+    std::optional<LineHeight> line_height;
+    std::optional<LineBreak> linebreak;
+    friend bool operator==(const TextInputs&, const TextInputs&) = default;
+};
+
 // Fonts opened from Font assets, by handle.
 struct FontCache {
     std::unordered_map<uint64_t, std::shared_ptr<render::FontFace>> faces;
@@ -61,9 +72,11 @@ struct UiState {
     bool has_layout = false;
     uint64_t layout_runs = 0;  // layouts actually computed (tests prove idle frames skip it)
     uint64_t stack_builds = 0;
+    uint64_t texts_measured = 0;  // ever; FrameStats gets each frame's share
     std::vector<StackEntry> stack;
     std::unordered_map<uint32_t, TextLinesCache> text_lines;  // by entity index
     std::vector<ui::TextWidthsMemo> text_widths;              // by layout node
+    std::unordered_map<Entity, TextInputs> text_inputs;
     FontCache fonts;
     MessageCursor<PointerInput> pointer_cursor;
     MessageCursor<MouseWheel> wheel_cursor;

@@ -92,6 +92,34 @@ TEST(UiNodes, text_is_measured_and_wraps_at_the_node_width) {
     EXPECT_GT(a.computed(one).size.x, 100);
 }
 
+TEST(UiNodes, reading_through_mut_lays_out_only_on_a_real_change) {
+    UiApp a;
+    const Entity root = a.root(full());
+    const Entity label = a.text(root, "Hi");
+    a.spawn(root, sized(40, 40));
+    std::string next;
+    size_t seen = 0;
+    a.h.app().add_systems(Update, system("reader", [&](Query<Node> nodes, Query<Text, TextFont> texts) {
+                              for (auto n : nodes) seen += n->display != Display::None;
+                              for (auto [t, f] : texts) {
+                                  seen += t->text.size() + (f->font_size > 0);
+                                  if (!next.empty()) t->text = next;
+                              }
+                          }));
+    a.h.step();
+    const float narrow = a.computed(label).size.x;
+    const uint64_t runs = layout_runs(a.world());
+    a.h.steps(5);
+    EXPECT_EQ(layout_runs(a.world()), runs) << "touched but unchanged values were laid out";
+    next = "Hi there, a longer label";
+    a.h.step();
+    EXPECT_EQ(layout_runs(a.world()), runs + 1);
+    EXPECT_GT(a.computed(label).size.x, narrow);
+    a.h.steps(3);  // the same text written again every frame
+    EXPECT_EQ(layout_runs(a.world()), runs + 1);
+    EXPECT_GT(seen, 0u);
+}
+
 TEST(UiNodes, hidden_nodes_keep_their_slot_and_pass_hiddenness_down) {
     UiApp a;
     const Entity root = a.root(full());
