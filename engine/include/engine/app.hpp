@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/app/app.hpp"
+#include "engine/app/frame_stats.hpp"
 #include "engine/app/log.hpp"
 #include "engine/app/plugin.hpp"
 #include "engine/app/schedule.hpp"

@@ -1,5 +1,8 @@
 #include "engine/app/app.hpp"
 
+#include <chrono>
+
+#include "engine/app/frame_stats.hpp"
 #include "engine/app/time.hpp"
 
 namespace engine {
@@ -7,6 +10,7 @@ namespace engine {
 App::App() {
     world_.add_message<AppExit>();
     world_.init_resource<FrameCount>();
+    world_.init_resource<FrameStats>();
 }
 
 App::~App() = default;
@@ -22,7 +26,13 @@ Schedule* App::schedule(ScheduleLabel label) {
 }
 
 void App::run_schedule(ScheduleLabel label) {
-    if (Schedule* s = schedule(label)) s->run(world_);
+    Schedule* s = schedule(label);
+    if (s == nullptr) return;
+    const auto start = std::chrono::steady_clock::now();
+    s->run(world_);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (auto* stats = world_.get_resource_ptr<FrameStats>())
+        stats->schedules.push_back({label, schedule_name(label), took.count()});
 }
 
 void App::run_state_transitions(bool initial) {
@@ -31,6 +41,12 @@ void App::run_state_transitions(bool initial) {
 }
 
 void App::update() {
+    if (auto* stats = world_.get_resource_ptr<FrameStats>()) {
+        std::vector<ScheduleTime> kept = std::move(stats->schedules);
+        kept.clear();
+        *stats = FrameStats{};
+        stats->schedules = std::move(kept);
+    }
     world_.update_messages();
     if (!started_) {
         started_ = true;
@@ -49,6 +65,15 @@ void App::update() {
     run_schedule(Render);
     run_schedule(PostRender);
     world_.get_resource_ptr<FrameCount>()->frames_run += 1;
+}
+
+std::string_view schedule_name(ScheduleLabel label) {
+    if (label.id == ON_ENTER_ID) return "OnEnter";
+    if (label.id == ON_EXIT_ID) return "OnExit";
+    static constexpr std::string_view names[] = {"",       "Startup",    "First",     "Input",
+                                                 "Picking", "PreUpdate", "Update",    "PostUpdate",
+                                                 "Last",    "PreRender", "Render",    "PostRender"};
+    return label.id < std::size(names) ? names[label.id] : std::string_view{};
 }
 
 std::optional<int> App::exit_requested() const {

@@ -65,6 +65,7 @@ struct SdlBackend::Impl {
     std::vector<Page> pages;
     std::unordered_map<uint64_t, ImageTexture> images;
     size_t glyphs_rendered = 0;
+    uint64_t vertices_drawn = 0;
     Triangles scratch;
     std::vector<FillRect> interior;
     std::vector<SDL_Rect> rects;
@@ -92,6 +93,7 @@ struct SdlBackend::Impl {
             return;
         }
         apply_clip(batch_clip);
+        vertices_drawn += batch.vertices.size();
         SDL_RenderGeometry(renderer, batch_texture,
                            reinterpret_cast<const SDL_Vertex*>(batch.vertices.data()),
                            static_cast<int>(batch.vertices.size()), batch.indices.data(),
@@ -253,6 +255,10 @@ bool SdlBackend::has_image(uint64_t id, uint64_t version) const {
            it->second.version == version;
 }
 
+uint64_t SdlBackend::vertices_drawn() const {
+    return impl_->vertices_drawn;
+}
+
 size_t SdlBackend::glyphs_rendered() const {
     return impl_->glyphs_rendered;
 }
@@ -284,6 +290,7 @@ void SdlBackend::draw(const DrawList& list) {
                                        static_cast<Uint8>(std::lround(fc.g * 255)),
                                        static_cast<Uint8>(std::lround(fc.b * 255)), 255);
                 SDL_RenderFillRects(m.renderer, m.rects.data(), static_cast<int>(m.rects.size()));
+                m.vertices_drawn += 4 * m.rects.size();
             }
             Triangles& out = m.target(nullptr, c.clip);
             const int base = static_cast<int>(out.vertices.size());

@@ -171,6 +171,7 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         if (perform) write_box(ctx, node, parent, out);
     }
     if (perform) {
+        ++ctx.tree.boxes_computed;
         const float w = out.w;
         const float h = out.h;
         layout_absolute_children(ctx, node, w, h, n.style.display != Display::Grid);

@@ -8,6 +8,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/app/frame_stats.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/platform/render_target.hpp"
 #include "engine/render/mesh2d.hpp"
@@ -102,16 +103,11 @@ ImagePixels image_pixels(World& w, UiRenderer& r, Handle<Image> h) {
     const auto* images = w.get_resource<Assets<Image>>();
     const Image* img = images ? images->get(h) : nullptr;
     if (img == nullptr || (img->rgba.empty() && !img->encoded)) return p;
-    // The asset's identity: its file's bytes, or its pixel buffer, and its size (a
-    // replaced image gets new ones). The file's bytes outlive dropped pixels.
-    const auto* buffer = img->encoded ? static_cast<const void*>(img->encoded.get())
-                                      : static_cast<const void*>(img->rgba.data());
-    const size_t bytes = img->encoded ? img->encoded->size() : img->rgba.size();
-    const uint64_t version = reinterpret_cast<uintptr_t>(buffer) ^ (uint64_t{img->width} << 32) ^
-                             img->height ^ (uint64_t{bytes} << 16);
+    // Every replacement and every write access gives the asset a new revision, so
+    // pixels changed in place reach the texture too.
     (void)r;
     p.id = h.id;
-    p.version = version;
+    p.version = images->revision(h);
     p.width = static_cast<int>(img->width);
     p.height = static_cast<int>(img->height);
     // Not a copy: the asset outlives the frame, and the backend uploads during it.
@@ -231,7 +227,12 @@ void draw_ui(World& w) {
         r.renderer = rt->renderer;
     }
     build_draw_list(w, st, r);
+    const uint64_t vertices_before = r.backend->vertices_drawn();
     r.backend->draw(r.list);
+    if (auto* stats = w.get_resource_ptr<FrameStats>()) {
+        stats->draw_items += r.list.commands.size();
+        stats->vertices += r.backend->vertices_drawn() - vertices_before;
+    }
     // Pixels of file images now in a texture are dead weight (a poster is 2 MB): drop
     // them; the backend decodes the file's bytes again should it need a new texture.
     std::vector<uint64_t> uploaded;

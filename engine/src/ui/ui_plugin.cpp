@@ -2,12 +2,20 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "engine/app/app.hpp"
+#include "engine/app/frame_stats.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/render/mesh2d.hpp"
 #include "ui_state.hpp"
 
 namespace engine {
+namespace {
+
+void count_measured(World& w, uint64_t n) {
+    if (auto* stats = w.get_resource_ptr<FrameStats>()) stats->texts_measured += n;
+}
+
+}  // namespace
 
 void UiPlugin::build(App& app) {
     auto& st = app.world().init_resource<ui_detail::UiState>();
@@ -25,10 +33,18 @@ void UiPlugin::build(App& app) {
     app.add_systems(PostUpdate, system("ui_layout", [](World& w) {
                         auto& s = *w.get_resource_ptr<ui_detail::UiState>();
                         const uint64_t runs = s.layout_runs;
+                        const uint64_t measured = s.texts_measured;
                         ui_detail::run_layout(w);
                         ui_detail::build_stack(w, runs != s.layout_runs);
+                        count_measured(w, s.texts_measured - measured);
                     }));
-    app.add_systems(Render, system("ui_draw", [](World& w) { ui_detail::draw_ui(w); }));
+    app.add_systems(Render, system("ui_draw", [](World& w) {
+                        const uint64_t measured =
+                            w.get_resource_ptr<ui_detail::UiState>()->texts_measured;
+                        ui_detail::draw_ui(w);
+                        count_measured(
+                            w, w.get_resource_ptr<ui_detail::UiState>()->texts_measured - measured);
+                    }));
 }
 
 void scroll_into_view_now(World& w, Entity target) {

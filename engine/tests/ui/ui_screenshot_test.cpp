@@ -3,6 +3,7 @@
 // drawn beneath the UI.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -120,6 +121,25 @@ TEST(UiScreenshot, a_file_image_gives_up_its_pixels_once_drawn_and_looks_the_sam
                 ASSERT_EQ(img.pixels[(static_cast<size_t>(y) * img.width + x) * 4 + c],
                           img.pixels[(static_cast<size_t>(y) * img.width + x + 24) * 4 + c])
                     << x << "," << y;
+}
+
+TEST(UiScreenshot, an_image_changed_in_place_draws_its_new_pixels) {
+    UiApp a(small_window());
+    a.world().insert_resource(ClearColor{0, 0, 0, 1});
+    const Handle<Image> made = gradient(a.world());
+    a.spawn(a.root(sized(240, 24)), sized(24, 24), ImageNode{made, WHITE});
+    a.h.step();
+    const auto pixel = [&] {
+        const render::RgbaImage img = frame(a);
+        const uint8_t* p = &img.pixels[(static_cast<size_t>(12) * img.width + 12) * 4];
+        return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel()[2], 160);
+    // Same buffer, same size: only the store knows it changed.
+    Image* img = a.world().resource_mut<Assets<Image>>().get_mut(made);
+    for (size_t i = 0; i < img->rgba.size(); i += 4) img->rgba[i] = 255, img->rgba[i + 1] = img->rgba[i + 2] = 0;
+    a.h.step();
+    EXPECT_EQ(pixel(), (std::array<uint8_t, 3>{255, 0, 0}));
 }
 
 TEST(UiScreenshot, scene_meshes_draw_beneath_the_ui) {

@@ -27,33 +27,40 @@ class Assets {
 public:
     Handle<T> add(T value) {
         const Handle<T> h{++next_id_};
-        values_.insert_or_assign(h.id, std::move(value));
+        values_.insert_or_assign(h.id, Slot{std::move(value), ++last_revision_});
         events_.push_back({AssetEvent<T>::Kind::Added, h});
         return h;
     }
     // Puts a value under a handle, replacing what was there (announced as modified).
     void insert(Handle<T> h, T value) {
         const bool existed = values_.contains(h.id);
-        values_.insert_or_assign(h.id, std::move(value));
+        values_.insert_or_assign(h.id, Slot{std::move(value), ++last_revision_});
         events_.push_back(
             {existed ? AssetEvent<T>::Kind::Modified : AssetEvent<T>::Kind::Added, h});
     }
     [[nodiscard]] const T* get(Handle<T> h) const {
         auto it = values_.find(h.id);
-        return it == values_.end() ? nullptr : &it->second;
+        return it == values_.end() ? nullptr : &it->second.value;
     }
-    // Write access; the asset is announced as modified.
+    // Write access; the asset is announced as modified and gets a new revision.
     [[nodiscard]] T* get_mut(Handle<T> h) {
         auto it = values_.find(h.id);
         if (it == values_.end()) return nullptr;
         events_.push_back({AssetEvent<T>::Kind::Modified, h});
-        return &it->second;
+        it->second.revision = ++last_revision_;
+        return &it->second.value;
     }
     // Write access that announces nothing, for bookkeeping that is no change of the
     // asset (for example dropping an image's pixels once they are on the GPU).
     [[nodiscard]] T* get_mut_untracked(Handle<T> h) {
         auto it = values_.find(h.id);
-        return it == values_.end() ? nullptr : &it->second;
+        return it == values_.end() ? nullptr : &it->second.value;
+    }
+    // Changes with every add, insert and get_mut, unique within this store, so a cache
+    // of something made from the asset (a texture) can tell it is stale; 0 when absent.
+    [[nodiscard]] uint64_t revision(Handle<T> h) const {
+        auto it = values_.find(h.id);
+        return it == values_.end() ? 0 : it->second.revision;
     }
     [[nodiscard]] bool contains(Handle<T> h) const { return values_.contains(h.id); }
     bool remove(Handle<T> h) {
@@ -66,9 +73,14 @@ public:
     [[nodiscard]] std::vector<AssetEvent<T>> take_events() { return std::move(events_); }
 
 private:
-    std::unordered_map<uint64_t, T> values_;
+    struct Slot {
+        T value;
+        uint64_t revision = 0;
+    };
+    std::unordered_map<uint64_t, Slot> values_;
     std::vector<AssetEvent<T>> events_;
     uint64_t next_id_ = 0;
+    uint64_t last_revision_ = 0;
 };
 
 // Registers an asset kind: Assets<T>, AssetEvent<T> messages, and the system that

@@ -20,6 +20,8 @@ public:
     void draw(const DrawList& list);
     // Glyphs rendered into the atlas so far (a colour change adds none).
     [[nodiscard]] size_t glyphs_rendered() const;
+    // Vertices handed to the renderer so far (a filled rectangle counts four).
+    [[nodiscard]] uint64_t vertices_drawn() const;
     // Whether the image with this id and version is in a texture.
     [[nodiscard]] bool has_image(uint64_t id, uint64_t version) const;
     // Forget textures (the renderer is about to be replaced).

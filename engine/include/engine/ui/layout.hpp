@@ -76,6 +76,7 @@ struct LayoutNode {
 struct LayoutTree {
     std::vector<LayoutNode> nodes;
     std::vector<uint32_t> parents;
+    uint64_t boxes_computed = 0;  // node boxes computed afresh (not reused from memo), ever
 
     uint32_t add(Style style, bool is_measured = false);
     void set_children(uint32_t node, std::vector<uint32_t> children);

@@ -1,0 +1,52 @@
+// The per-frame figures: what a frame laid out, measured and drew, and how long each
+// schedule took; an unchanged frame lays nothing out and measures nothing.
+#include <gtest/gtest.h>
+
+#include "ui_fixture.hpp"
+
+namespace {
+
+using namespace engine;
+using ui_test::full;
+using ui_test::sized;
+using ui_test::UiApp;
+
+TEST(FrameStats, counts_what_each_frame_did) {
+    UiApp a;
+    Node row = full();
+    row.flex_wrap = FlexWrap::Wrap;
+    const Entity root = a.root(row, BackgroundColor{Color::srgb_u8(10, 20, 30)});
+    std::vector<Entity> boxes;
+    for (int i = 0; i < 20; ++i)
+        boxes.push_back(a.spawn(root, sized(50, 50), BackgroundColor{Color::srgb_u8(200, 0, 0)}));
+    a.text(boxes[0], "Score");
+    a.h.app().add_systems(Update, system("idle", [] {}));
+    a.h.step();
+    const FrameStats first = a.world().resource<FrameStats>();
+    EXPECT_EQ(first.layout_runs, 1u);
+    EXPECT_GE(first.nodes_laid_out, 22u);
+    EXPECT_GE(first.texts_measured, 1u);
+    EXPECT_GE(first.draw_items, 21u);
+    EXPECT_GE(first.vertices, 4 * 21u);
+    for (ScheduleLabel l : {First, Update, PostUpdate, Render}) {
+        EXPECT_GT(first.secs(l), 0.0) << schedule_name(l);
+    }
+    EXPECT_GE(first.total_secs(), first.secs(PostUpdate));
+
+    a.h.step();
+    const FrameStats idle = a.world().resource<FrameStats>();
+    EXPECT_EQ(idle.layout_runs, 0u);
+    EXPECT_EQ(idle.nodes_laid_out, 0u);
+    EXPECT_EQ(idle.texts_measured, 0u);
+    EXPECT_EQ(idle.draw_items, first.draw_items);  // still drawn every frame
+    EXPECT_EQ(idle.schedules.size(), first.schedules.size()) << "cleared each frame";
+
+    a.world().get_mut<Node>(boxes[19])->width = Val::px(60);
+    a.h.step();
+    const FrameStats one = a.world().resource<FrameStats>();
+    EXPECT_EQ(one.layout_runs, 1u);
+    EXPECT_GE(one.nodes_laid_out, 2u);
+    EXPECT_LT(one.nodes_laid_out, first.nodes_laid_out) << "unchanged boxes are reused";
+}
+
+}  // namespace
