@@ -16,7 +16,8 @@ endfunction()
 # process, with a private HOME, APPDATA, LOCALAPPDATA and TMPDIR (vg_test_main).
 function(vg_add_test_areas lib)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB areas LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  # CONFIGURE_DEPENDS: a new tests/<area>/ folder reconfigures the build by itself.
+  file(GLOB areas CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/tests
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/*)
   foreach(area ${areas})
     set(dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/${area})
