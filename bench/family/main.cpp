@@ -2,8 +2,8 @@
 // over TLS, with the main thread reading the status every "frame" as the UI does.
 // Prints: scores sent per second, the longest locked queue cycle of either thread, the
 // longest queue_score call (a cycle plus any wait for the lock), the median and longest
-// cycle on a 1,000-score file, and the longest wait of the main thread for the state
-// lock.
+// cycle on a 1,000-score file, the longest wait of the main thread for the state
+// lock, and one score added to a 50,000-score file (the cycle, and its trimming alone).
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -120,6 +120,24 @@ std::pair<double, double> cycle_on_full_file(const fs::path& dir) {
     return {times[times.size() / 2], times.back()};
 }
 
+// One finished score added to a file far over the caps (an old queue, or one written
+// by another program): the locked cycle that trims it, and the trimming alone.
+std::pair<double, double> add_to_overfull_file(const fs::path& dir, int count) {
+    auto opened = queue::open_score_queue(dir / "overfull" / "scores.json");
+    if (!opened) std::exit(1);
+    queue::ScoreQueue q = std::move(opened->queue);
+    std::vector<queue::PendingScore> many;
+    for (int i = 0; i < count; ++i) many.push_back(bench_score(i, i % 4));
+    if (!queue::write_queue_file(q, many)) std::exit(1);
+    std::vector<queue::PendingScore> list = many;
+    auto t0 = Clock::now();
+    (void)queue::add_with_caps(list, bench_score(count, 1));
+    const double trim = ms_since(t0);
+    t0 = Clock::now();
+    (void)queue::queue_add_locked(q, bench_score(count, 1));
+    return {ms_since(t0), trim};
+}
+
 }  // namespace
 
 int main() {
@@ -182,12 +200,15 @@ int main() {
     handle.reset();
 
     const auto [median_cycle, longest_cycle] = cycle_on_full_file(root);
+    const auto [overfull_cycle, overfull_trim] = add_to_overfull_file(root, 50'000);
     fmt::print("family_scores_sent_per_second {:.1f} scores/s\n", 1000.0 / seconds);
     fmt::print("family_longest_locked_cycle {:.3f} ms\n", longest_run_cycle);
     fmt::print("family_longest_queue_score_call {:.3f} ms\n", longest_add);
     fmt::print("family_cycle_1000_scores_median {:.3f} ms\n", median_cycle);
     fmt::print("family_cycle_1000_scores_longest {:.3f} ms\n", longest_cycle);
     fmt::print("family_longest_state_lock_wait {:.3f} ms\n", longest_lock_wait);
+    fmt::print("family_add_to_50000_score_file {:.3f} ms\n", overfull_cycle);
+    fmt::print("family_trim_50000_scores {:.3f} ms\n", overfull_trim);
     std::error_code ec;
     fs::remove_all(root, ec);
     return 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "vg_family/log.hpp"
@@ -26,6 +27,51 @@ std::size_t oldest_of(const std::vector<PendingScore>& scores, int64_t person_id
         if (best == scores.size() || time_key(scores[i]) < time_key(scores[best])) best = i;
     }
     return best;
+}
+
+// Removes scores until MAX_SCORES remain: each time the oldest score (first in the
+// list among equal times) of the key holding the most scores (the smaller id among
+// equal counts). Each key's scores are sorted once and a set ordered by count picks
+// the key, so a file far over the cap costs n log n, not a recount per removal.
+void trim_to_total_cap(std::vector<PendingScore>& scores, std::vector<PendingScore>& dropped) {
+    struct Key {
+        std::vector<std::size_t> oldest_first;  // indices into scores
+        std::size_t next = 0;
+    };
+    std::map<int64_t, Key> keys;
+    for (std::size_t i = 0; i < scores.size(); ++i)
+        keys[scores[i].person_id].oldest_first.push_back(i);
+    // (count, id): the most scores first, then the smaller id.
+    auto before = [](const std::pair<std::size_t, int64_t>& a,
+                     const std::pair<std::size_t, int64_t>& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    std::set<std::pair<std::size_t, int64_t>, decltype(before)> by_count(before);
+    for (auto& [pid, k] : keys) {
+        std::stable_sort(k.oldest_first.begin(), k.oldest_first.end(),
+                         [&scores](std::size_t a, std::size_t b) {
+                             return time_key(scores[a]) < time_key(scores[b]);
+                         });
+        by_count.emplace(k.oldest_first.size(), pid);
+    }
+    std::vector<bool> removed(scores.size(), false);
+    for (std::size_t left = scores.size(); left > MAX_SCORES; --left) {
+        const auto top = by_count.begin();
+        const auto [count, pid] = *top;
+        by_count.erase(top);
+        Key& k = keys.at(pid);
+        const std::size_t oldest = k.oldest_first[k.next++];
+        removed[oldest] = true;
+        dropped.push_back(std::move(scores[oldest]));
+        if (count > 1) by_count.emplace(count - 1, pid);
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (removed[i]) continue;
+        if (out != i) scores[out] = std::move(scores[i]);
+        ++out;
+    }
+    scores.resize(out);
 }
 
 std::vector<PendingScore>::iterator find_id(std::vector<PendingScore>& scores,
@@ -105,21 +151,7 @@ std::vector<PendingScore> add_with_caps(std::vector<PendingScore>& scores, Pendi
             scores.erase(scores.begin() + static_cast<std::ptrdiff_t>(oldest));
         }
     }
-    while (scores.size() > MAX_SCORES) {
-        std::map<int64_t, std::size_t> counts;  // ordered, so ties go to the smaller id
-        for (const PendingScore& s : scores) ++counts[s.person_id];
-        int64_t key = 0;
-        std::size_t most = 0;
-        for (const auto& [pid, n] : counts) {
-            if (n > most) {
-                most = n;
-                key = pid;
-            }
-        }
-        const std::size_t oldest = oldest_of(scores, key);
-        dropped.push_back(std::move(scores[oldest]));
-        scores.erase(scores.begin() + static_cast<std::ptrdiff_t>(oldest));
-    }
+    if (scores.size() > MAX_SCORES) trim_to_total_cap(scores, dropped);
     return dropped;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace vg_family::sync {
 
@@ -36,13 +38,16 @@ FamilyStatus build_status(const SyncShared& state) {
     const uint64_t counted = status.mine_waiting + status.unclaimed_waiting;
     status.others_waiting = all > counted ? all - counted : 0;
     if (state.account) {
+        // Games in the order their earliest score comes; the index keeps a queue of
+        // many games linear.
+        std::unordered_map<std::string_view, std::size_t> slot_of_game;
         for (const queue::PendingScore* s : unclaimed_scores_sorted(state.queue, me)) {
-            auto it = std::find_if(status.unclaimed_by_game.begin(), status.unclaimed_by_game.end(),
-                                   [s](const GameCount& g) { return g.game == s->game; });
-            if (it == status.unclaimed_by_game.end()) {
+            const auto [it, fresh] =
+                slot_of_game.try_emplace(s->game, status.unclaimed_by_game.size());
+            if (fresh) {
                 status.unclaimed_by_game.push_back({s->game, 1});
             } else {
-                ++it->count;
+                ++status.unclaimed_by_game[it->second].count;
             }
         }
         status.signed_in = SignedInPerson{me, state.account->name};

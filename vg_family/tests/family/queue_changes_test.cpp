@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
+#include <map>
+#include <random>
 
 #include "queue_fixtures.hpp"
 #include "vg_family/log.hpp"
@@ -110,6 +113,74 @@ TEST(QueueCaps, adding_a_known_id_changes_nothing) {
     std::vector<PendingScore> list{score("a", 1), score("b", 2)};
     EXPECT_TRUE(add_with_caps(list, score("a", 9, 5)).empty());
     EXPECT_EQ(list, (std::vector<PendingScore>{score("a", 1), score("b", 2)}));
+}
+
+// The trimming rules written out plainly: recount after every removal.
+std::vector<PendingScore> add_with_caps_reference(std::vector<PendingScore>& scores,
+                                                  PendingScore score) {
+    std::vector<PendingScore> dropped;
+    for (const PendingScore& s : scores)
+        if (s.id == score.id) return dropped;
+    auto time_of = [](const PendingScore& s) {
+        return s.played_at.value_or(std::numeric_limits<int64_t>::max());
+    };
+    auto drop_oldest_of = [&](int64_t key) {
+        std::size_t best = scores.size();
+        for (std::size_t i = 0; i < scores.size(); ++i) {
+            if (scores[i].person_id != key) continue;
+            if (best == scores.size() || time_of(scores[i]) < time_of(scores[best])) best = i;
+        }
+        dropped.push_back(scores[best]);
+        scores.erase(scores.begin() + static_cast<std::ptrdiff_t>(best));
+    };
+    const int64_t person = score.person_id;
+    scores.push_back(std::move(score));
+    if (person != 0 && static_cast<std::size_t>(std::count_if(
+                           scores.begin(), scores.end(), [person](const PendingScore& s) {
+                               return s.person_id == person;
+                           })) > MAX_SCORES_PER_PERSON) {
+        drop_oldest_of(person);
+    }
+    while (scores.size() > MAX_SCORES) {
+        std::map<int64_t, std::size_t> counts;
+        for (const PendingScore& s : scores) ++counts[s.person_id];
+        int64_t key = 0;
+        std::size_t most = 0;
+        for (const auto& [pid, n] : counts) {
+            if (n > most) most = n, key = pid;
+        }
+        drop_oldest_of(key);
+    }
+    return dropped;
+}
+
+TEST(QueueCaps, trimming_matches_the_plain_recounting_loop) {
+    // Few keys (negative, 0, positive), few distinct times and some untimed scores,
+    // so ties of counts and of times are everywhere.
+    std::mt19937 rng(7);
+    const std::vector<int64_t> keys = {std::numeric_limits<int64_t>::min(), -5, -1, 0, 1, 2, 9};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t size = 990 + rng() % 120;
+        const std::size_t key_count = 1 + rng() % keys.size();
+        std::vector<PendingScore> list;
+        for (std::size_t i = 0; i < size; ++i) {
+            const int64_t key = keys[rng() % key_count];
+            const auto at = rng() % 5 == 0 ? std::nullopt : std::optional<int64_t>(rng() % 8);
+            list.push_back(score(fmt::format("s{}", i), key, at));
+        }
+        const PendingScore added =
+            score(round % 7 == 0 ? "s3" : "new", keys[rng() % key_count],
+                  round % 3 == 0 ? std::nullopt : std::optional<int64_t>(rng() % 8));
+        std::vector<PendingScore> expected = list;
+        const auto expected_dropped = add_with_caps_reference(expected, added);
+        const auto dropped = add_with_caps(list, added);
+        EXPECT_EQ(ids_of(dropped), ids_of(expected_dropped));
+        EXPECT_EQ(ids_of(list), ids_of(expected));
+        if (size > MAX_SCORES && added.id == "new") {
+            EXPECT_EQ(list.size(), MAX_SCORES);
+        }
+    }
 }
 
 TEST(QueueOrder, next_to_send_puts_backed_off_scores_last) {
