@@ -137,6 +137,24 @@ TEST(ChangeDetection, a_systems_own_commands_are_seen_on_its_next_run) {
     EXPECT_EQ(w.resource<Counter>().value, 1);
 }
 
+TEST(ChangeDetection, a_systems_own_writes_are_not_seen_on_its_next_run) {
+    World w;
+    w.insert_resource(Counter{});
+    const Entity e = w.spawn(Marker{1});
+    auto sys = make_system_of<void>(
+        "bump", [](Query<Marker, Changed<Marker>> q, ResMut<Counter> seen) {
+            for (auto m : q) {
+                m->n += 1;
+                seen.bypass_change_detection().value += 1;
+            }
+        });
+    for (int run = 0; run < 3; ++run) ASSERT_TRUE(sys->run(w).ok());
+    EXPECT_EQ(w.resource<Counter>().value, 1) << "only the first run sees the marker";
+    w.get_mut<Marker>(e)->n = 5;  // somebody else writes
+    ASSERT_TRUE(sys->run(w).ok());
+    EXPECT_EQ(w.resource<Counter>().value, 2);
+}
+
 TEST(RunConditions, gate_a_group_evaluated_once_per_group) {
     Errors errors;
     App app;

@@ -61,6 +61,34 @@ TEST(Picking, global_z_index_wins_at_any_depth) {
     EXPECT_EQ(log, (Log{"click deep", "click later"}));
 }
 
+TEST(Picking, z_index_orders_siblings_for_drawing_and_hits_alike) {
+    struct Case {
+        int32_t first_z, second_z;
+        bool first_on_top;
+    };
+    for (const Case& c : {Case{2, 0, true}, Case{0, 0, false}, Case{-1, 0, false},
+                          Case{0, -1, true}, Case{3, 3, false}}) {
+        SCOPED_TRACE(fmt::format("{} then {}", c.first_z, c.second_z));
+        UiApp a;
+        const Entity root = a.root(full());
+        const Entity first = a.spawn(root, at(0, 0, 100, 100), ZIndex{c.first_z},
+                                     BackgroundColor{Color::srgb_u8(255, 0, 0)});
+        const Entity second = a.spawn(root, at(50, 50, 100, 100), ZIndex{c.second_z},
+                                      BackgroundColor{Color::srgb_u8(0, 0, 255)});
+        Log log;
+        record<Click>(a.world(), first, log, "first", "click");
+        record<Click>(a.world(), second, log, "second", "click");
+        a.h.step();
+        a.click_at({75, 75});
+        EXPECT_EQ(log, (Log{c.first_on_top ? "click first" : "click second"}));
+        uint32_t w = 0, h = 0;
+        const std::vector<uint8_t> px = a.h.read_pixels(w, h);
+        const uint8_t* p = &px[(static_cast<size_t>(75) * w + 75) * 4];
+        EXPECT_EQ(p[0], c.first_on_top ? 255 : 0);
+        EXPECT_EQ(p[2], c.first_on_top ? 0 : 255);
+    }
+}
+
 TEST(Picking, transparent_label_lets_the_click_reach_the_button) {
     UiApp a;
     const Entity root = a.root(full());

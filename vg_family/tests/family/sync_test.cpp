@@ -85,6 +85,41 @@ TEST(SyncThread, failures_back_off_from_five_seconds_doubling_to_ten_minutes) {
     EXPECT_FALSE(f.handle->family_status().status_message);
 }
 
+// After failures, either a score the server took or a new sign-in starts the delays
+// from five seconds again.
+TEST(SyncThread, a_sent_score_and_a_sign_in_each_reset_the_back_off) {
+    for (const bool by_sign_in : {false, true}) {
+        SCOPED_TRACE(by_sign_in ? "a sign-in" : "a sent score");
+        SyncFixture f;
+        f.stored_sign_in();
+        f.add_waiting(score("s1", 7, 30));
+        f.server.control({{"reply", {{"status", 500}, {"body", "oops"}}}});
+        f.start();
+        f.wait_for_cycles(1);
+        f.command_and_wait(SendNow{});
+        f.command_and_wait(SendNow{});
+        ASSERT_EQ(f.logged_with("couldn't send ").size(), 3u);  // 5, 10 and 20 s
+        f.server.control({{"reply", nullptr}});
+        if (by_sign_in) {
+            // Bo has no waiting score, so nothing is sent: only the sign-in resets.
+            const std::size_t done = f.cycle_count();
+            f.handle->sign_in("Bo", "0000");
+            f.wait_for_cycles(done + 1);
+            ASSERT_EQ(f.handle->family_status().signed_in->person_id, 8);
+            EXPECT_TRUE(f.logged_with("sent ").empty());
+        } else {
+            f.command_and_wait(SendNow{});
+            ASSERT_EQ(f.logged_with("sent ").size(), 1u);
+        }
+        f.server.control({{"reply", {{"status", 500}, {"body", "oops"}}}});
+        (void)f.handle->queue_score("blockdrop", 20, {}, f.now_ms.load());
+        f.command_and_wait(SendNow{});
+        const auto lines = f.logged_with("couldn't send ");
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_TRUE(lines[3].ends_with("; next try in 5 s")) << lines[3];
+    }
+}
+
 // The retry time counts from the start of the send step, so an exchange that used up
 // its whole time limit has already waited out a short delay.
 TEST(SyncThread, the_delay_counts_from_the_start_of_the_step) {
@@ -284,12 +319,14 @@ TEST(SyncThread, an_unreadable_stored_sign_in_starts_signed_out) {
 
 TEST(SyncThread, dropping_the_handle_ends_a_hanging_exchange) {
     SyncFixture f({"--person", "Ada:1234:7", "--hang"});
+    f.hub_options.exchange_limit = std::chrono::seconds(60);
     f.start();
     f.wait_for_cycles(1);
     f.handle->sign_in("Ada", "1234");
     while (f.server.stats()["sessionRequests"] == 0) std::this_thread::yield();
-    f.handle.reset();  // returns once the exchange gave up; the test's time limit guards it
-    SUCCEED();
+    const auto start = std::chrono::steady_clock::now();
+    f.handle.reset();  // returns once the exchange gave up, long before its time limit
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(SyncThread, a_thread_that_failed_counts_as_gone) {
