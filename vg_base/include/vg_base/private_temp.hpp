@@ -14,4 +14,10 @@ namespace vg {
 // Creates the folder when missing and checks it; an error when it cannot be made safe.
 [[nodiscard]] Result<std::filesystem::path> private_temp_dir();
 
+// For when private_temp_dir() is refused (its name taken by another user or by a
+// link): a fresh private folder of this run, made at the first call. Every later call
+// in the process gives the same folder (or the same error), so all of one run's files
+// land together and a run leaves at most one such folder behind.
+[[nodiscard]] Result<std::filesystem::path> run_private_temp_dir();
+
 }  // namespace vg

@@ -66,6 +66,7 @@ TEST(Panic, off_main_thread_unwinds_to_the_thread_entry_after_the_hook) {
     EXPECT_EQ(seen, "worker:broken 7");
 }
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,4 +85,17 @@ TEST(PrivateTemp, is_made_private_and_refuses_a_planted_link) {
     std::filesystem::create_directories(elsewhere);
     std::filesystem::create_directory_symlink(elsewhere, *dir);
     EXPECT_FALSE(vg::private_temp_dir().ok());
+}
+
+TEST(PrivateTemp, the_run_folder_is_private_and_made_once) {
+    auto dir = vg::run_private_temp_dir();
+    ASSERT_TRUE(dir.ok()) << dir.error();
+    struct stat st {};
+    ASSERT_EQ(lstat(dir->c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(dir->filename().string().rfind(fmt::format("vorrel-games-{}-", getuid()), 0), 0u);
+    auto again = vg::run_private_temp_dir();
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(*again, *dir);
 }

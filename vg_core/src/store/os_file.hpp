@@ -38,7 +38,8 @@ void flush_folder(const std::filesystem::path& folder);
 void close_locked(std::intptr_t handle);
 
 // The folder to use when vg::private_temp_dir() cannot give this user's folder (its
-// name is taken by another user or by a link): a fresh private folder of our own, or,
+// name is taken by another user or by a link): the run's own fresh private folder
+// (vg::run_private_temp_dir(), the same for every call), or,
 // when even that fails, a path where nothing can be created, so every write fails
 // visibly instead of landing in a folder another user controls.
 [[nodiscard]] std::filesystem::path fallback_temp_folder();

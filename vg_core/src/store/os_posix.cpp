@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "os_file.hpp"
+#include "vg_base/private_temp.hpp"
 
 namespace vg_core::os {
 
@@ -148,16 +149,7 @@ void close_locked(std::intptr_t handle) {
 }
 
 std::filesystem::path fallback_temp_folder() {
-    std::error_code ec;
-    std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-    if (ec || temp.empty()) {
-        temp = "/tmp";
-    }
-    std::string templ =
-        (temp / ("vorrel-games-" + std::to_string(::getuid()) + "-XXXXXX")).string();
-    if (::mkdtemp(templ.data()) != nullptr) {
-        return templ;
-    }
+    if (vg::Result<std::filesystem::path> mine = vg::run_private_temp_dir()) return *mine;
     return "/dev/null/vorrel-games";
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "os_file.hpp"
+#include "vg_base/private_temp.hpp"
 
 namespace vg_core::os {
 
@@ -147,12 +148,8 @@ void close_locked(std::intptr_t handle) {
 }
 
 std::filesystem::path fallback_temp_folder() {
-    // The temporary folder of a Windows user is already the user's own.
-    std::error_code ec;
-    std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-    std::filesystem::path mine = temp / "vorrel-games";
-    std::filesystem::create_directory(mine, ec);
-    return mine;
+    if (vg::Result<std::filesystem::path> mine = vg::run_private_temp_dir()) return *mine;
+    return std::filesystem::path("\\\\.\\NUL") / "vorrel-games";
 }
 
 }  // namespace vg_core::os

@@ -69,6 +69,24 @@ TEST(DataDir, a_link_in_the_temp_folder_is_never_followed) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+TEST(DataDir, a_refused_temp_folder_gives_one_fallback_folder_per_run) {
+    unsetenv("APPDATA");
+    unsetenv("HOME");
+    const fs::path tmp = vg::testing::test_root() / "tmp";
+    fs::create_directories(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string mine = "vorrel-games-" + std::to_string(getuid());
+    put(tmp / mine, "another user's file");
+    const fs::path first = data_dir();
+    EXPECT_EQ(data_dir(), first);
+    EXPECT_EQ(data_dir(), first);
+    size_t fallbacks = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(tmp)) {
+        if (e.path().filename().string().rfind(mine + "-", 0) == 0) ++fallbacks;
+    }
+    EXPECT_EQ(fallbacks, 1u);
+}
+
 TEST(WriteAtomic, replaces_the_file_and_leaves_no_tmp) {
     const fs::path p = vg::testing::test_root() / "f.json";
     ASSERT_TRUE(write_atomic(p, "one").ok());
