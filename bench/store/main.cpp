@@ -1,7 +1,9 @@
 // Store figures: keep_write and store_put latency for a file of 10 players, with
 // every fsync, on the local disk (a scratch folder beside this program, or the folder
 // given as the first argument), and the cost of save_if_changed when nothing changed.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +41,36 @@ void print_latency(const char* name, std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     std::printf("%s_median %.1f us\n", name, samples[samples.size() / 2]);
     std::printf("%s_p99 %.1f us\n", name, samples[samples.size() * 99 / 100]);
+}
+
+// The floor under every durable write: the same bytes written to a new file, flushed,
+// renamed over the target and the folder flushed, with nothing else around it.
+std::vector<double> floor_writes(const fs::path& target, const std::string& bytes, int rounds) {
+    const std::string tmp = target.string() + ".floor.tmp";
+    const std::string folder = target.parent_path().string();
+    std::vector<double> samples;
+    for (int i = 0; i < rounds; ++i) {
+        const auto t0 = Clock::now();
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 ||
+            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
+            std::perror("store bench: floor write");
+            std::exit(1);
+        }
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        samples.push_back(micros(Clock::now() - t0));
+    }
+    return samples;
+}
+
+double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
 }
 
 // The largest record a screen hands over every frame: a Sudoku puzzle with every
@@ -94,6 +126,15 @@ int main(int argc, char** argv) {
             }
         }
         print_latency("keep_write_10_players", samples);
+        {
+            vg::Result<std::optional<std::string>> bytes =
+                read_whole_file(dir / "sudoku-game.json");
+            const std::vector<double> floor = floor_writes(dir / "floor-sudoku-game.json",
+                                                           bytes && *bytes ? **bytes : "", ROUNDS);
+            print_latency("keep_write_floor", floor);
+            std::printf("keep_write_10_players_to_floor %.2f ratio\n",
+                        median(samples) / median(floor));
+        }
 
         // Handing over the same state every frame: one key, one lookup, one comparison.
         store.keep_set(PlayerKey::of_person(3), record);
@@ -137,6 +178,11 @@ int main(int argc, char** argv) {
             }
         }
         print_latency("store_put_10_players", samples);
+        vg::Result<std::optional<std::string>> bytes = read_whole_file(dir / "marbleglide.json");
+        const std::vector<double> floor =
+            floor_writes(dir / "floor-marbleglide.json", bytes && *bytes ? **bytes : "", ROUNDS);
+        print_latency("store_put_floor", floor);
+        std::printf("store_put_10_players_to_floor %.2f ratio\n", median(samples) / median(floor));
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

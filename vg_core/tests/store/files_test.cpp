@@ -13,6 +13,7 @@
 #include "test_env.hpp"
 #include "test_files.hpp"
 #include "vg_core/store/frame.hpp"
+#include "vg_core/store/game_file.hpp"
 #include "vg_core/store/load_report.hpp"
 #include "vg_core/store/player_key.hpp"
 
@@ -213,6 +214,22 @@ TEST(Frame, written_compact_with_version_first_and_players_in_byte_order) {
     players.set(player_key_string(PlayerKey::of_person(9)), json::Object{});
     EXPECT_EQ(*write_frame(players), R"({"version":1,"players":{"10":{"a":1},"9":{},"guest":{}}})");
     EXPECT_EQ(*write_frame({}), R"({"version":1,"players":{}})");
+}
+
+TEST(Frame, text_from_player_texts_is_byte_for_byte_the_written_frame) {
+    json::Object players;
+    players.set("guest", json::Object{{"s", "caf\xc3\xa9 \"q\"\n"}, {"f", 1.5}});
+    players.set("10", json::Array{-1, 2.0, json::Value()});
+    players.set("9", json::Object{});
+    players.set("we\"ird\x01", true);
+    for (const json::Object& case_players : {players, json::Object{}}) {
+        auto texts = game_file_player_texts(case_players);
+        ASSERT_TRUE(texts.ok());
+        EXPECT_EQ(game_file_text(*texts), *write_frame(case_players));
+    }
+    json::Object bad;
+    bad.set("7", json::Value(std::string("\xff")));
+    EXPECT_FALSE(game_file_player_texts(bad).ok());
 }
 
 TEST(Frame, reading_accepts_the_two_forms_and_refuses_the_rest) {

@@ -308,3 +308,38 @@ TEST(KeptGames, a_file_that_turns_newer_blocks_the_store_from_then_on) {
     EXPECT_EQ(store.keep_get(P7), level(3));  // from the unwritten changes
     EXPECT_EQ(store.keep_get(GUEST), std::nullopt);
 }
+
+// A write works from what the store itself last wrote only while the file still holds
+// exactly those bytes: a change behind its back, even one of the same size within the
+// same second, is read and kept.
+TEST(KeptGames, a_file_changed_behind_the_store_is_read_again_before_the_next_write) {
+    const std::string theirs = frame(R"("7":)" + LEVEL4);
+    struct Case {
+        const char* how;
+        void (*change)(const std::string&);
+    };
+    const Case cases[] = {
+        {"rewritten in place", [](const std::string& bytes) { put(file(), bytes); }},
+        {"replaced by a rename",
+         [](const std::string& bytes) {
+             put(path_with_suffix(file(), ".other"), bytes);
+             fs::rename(path_with_suffix(file(), ".other"), file());
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(file().parent_path());
+        Log log;
+        auto [store, report] = open_kept_games_at<WordwheelForm>(file(), "wordwheel", log.hooks());
+        ASSERT_TRUE(store.keep_write(P7, level(3)).ok()) << c.how;
+        ASSERT_EQ(slurp(file()).size(), theirs.size()) << c.how;
+        c.change(theirs);
+        EXPECT_EQ(store.keep_get(P7), level(4)) << c.how;
+        ASSERT_TRUE(store.keep_write(P12, level(3)).ok()) << c.how;
+        EXPECT_EQ(slurp(file()), frame(R"("12":)" + LEVEL3 + R"(,"7":)" + LEVEL4)) << c.how;
+        // And once more from the store's own write: nothing of the other's is lost.
+        ASSERT_TRUE(store.keep_write(GUEST, level(4)).ok()) << c.how;
+        EXPECT_EQ(slurp(file()),
+                  frame(R"("12":)" + LEVEL3 + R"(,"7":)" + LEVEL4 + R"(,"guest":)" + LEVEL4))
+            << c.how;
+    }
+}

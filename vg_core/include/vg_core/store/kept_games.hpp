@@ -18,6 +18,8 @@
 #include <variant>
 
 #include "vg_base/result.hpp"
+#include "vg_core/json/read.hpp"
+#include "vg_core/json/write.hpp"
 #include "vg_core/store/files.hpp"
 #include "vg_core/store/game_file.hpp"
 #include "vg_core/store/load_report.hpp"
@@ -52,6 +54,7 @@ public:
           current_(std::move(o.current_)),
           stored_(std::move(o.stored_)),
           failure_logged_(o.failure_logged_),
+          image_(std::move(o.image_)),
           live_(std::exchange(o.live_, false)) {}
     KeptGames& operator=(KeptGames&&) = delete;
     KeptGames(const KeptGames&) = delete;
@@ -108,8 +111,12 @@ public:
                         report.backed_up = true;
                         if (vg::Status written = save_game_file(path_, kept); !written) {
                             report.error = written.error();
+                        } else {
+                            remember_image(kept);
                         }
                     }
+                } else {
+                    remember_image(kept, std::move(read.raw));
                 }
             }
         }
@@ -146,15 +153,7 @@ public:
         if (auto it = unwritten_.find(key); it != unwritten_.end()) {
             out = it->second;
         } else if (!blocked_) {
-            std::optional<StoreLock> lock = lock_store_file(path_);
-            GameFileLoad loaded = load_game_file(path_);
-            if (auto* read = std::get_if<GameFileLoaded>(&loaded)) {
-                if (const json::Value* value = read->players.find(key)) {
-                    if (vg::Result<Record> record = Form::from_value(*value)) {
-                        out = std::move(*record);
-                    }
-                }
-            }
+            out = read_player(key);
         }
         stored_.insert_or_assign(key, out);
         return out;
@@ -216,38 +215,111 @@ private:
     }
 
     // Steps 3 to 8 of the write-through: under the lock, read the file, apply every
-    // unwritten change, write it whole.
+    // unwritten change, write it whole. When the file holds exactly what this store last
+    // read or wrote, it is not parsed again and only the changed players are written
+    // anew; anything else (another copy of the program, an edit by hand) is read whole.
     [[nodiscard]] vg::Status write_unwritten() {
         std::optional<StoreLock> lock = lock_store_file(path_);
-        GameFileLoad loaded = load_game_file(path_);
-        json::Object players;
-        if (auto* failed = std::get_if<LoadFailed>(&loaded)) {
-            return vg::error(failed->error);
+        vg::Result<std::optional<std::string>> read = read_whole_file(path_);
+        if (!read) {
+            return vg::error(read.error());
         }
-        if (auto* newer = std::get_if<LoadNewer>(&loaded)) {
-            blocked_ = newer->version;
-            return vg::error(newer_version_message(path_, newer->version));
-        }
-        auto& read = std::get<GameFileLoaded>(loaded);
-        if (read.bad) {
-            if (vg::Result<std::filesystem::path> copy = keep_bad_copy(path_, read.raw); !copy) {
-                return vg::error(copy.error());
-            }
+        std::map<std::string, std::string> players;
+        if (image_ && read->has_value() && **read == image_->bytes) {
+            players = std::move(image_->players);
         } else {
-            players = std::move(read.players);
+            GameFileLoad loaded = game_file_from_bytes(std::move(*read));
+            if (auto* newer = std::get_if<LoadNewer>(&loaded)) {
+                blocked_ = newer->version;
+                return vg::error(newer_version_message(path_, newer->version));
+            }
+            auto& file = std::get<GameFileLoaded>(loaded);
+            if (file.bad) {
+                if (vg::Result<std::filesystem::path> copy = keep_bad_copy(path_, file.raw);
+                    !copy) {
+                    return vg::error(copy.error());
+                }
+            } else {
+                vg::Result<std::map<std::string, std::string>> texts =
+                    game_file_player_texts(file.players);
+                if (!texts) {
+                    return vg::error(texts.error());
+                }
+                players = std::move(*texts);
+            }
         }
+        // From here the image no longer matches what it names; it is made anew only
+        // once the write has succeeded.
+        image_.reset();
         for (const auto& [key, game] : unwritten_) {
             if (game) {
-                players.set(key, Form::to_value(*game));
+                vg::Result<std::string> text = json::write(Form::to_value(*game));
+                if (!text) {
+                    return vg::error(text.error());
+                }
+                players.insert_or_assign(key, std::move(*text));
             } else {
                 players.erase(key);
             }
         }
-        if (vg::Status written = save_game_file(path_, players); !written) {
+        std::string bytes = game_file_text(players);
+        if (vg::Status written = write_atomic(path_, bytes); !written) {
             return written;
         }
+        image_ = GameFileImage{std::move(bytes), std::move(players)};
         unwritten_.clear();
         return vg::success();
+    }
+
+    // The player's value in the file as it is now, under the lock; none when the file
+    // holds nothing readable for the player.
+    [[nodiscard]] Game read_player(const std::string& key) {
+        std::optional<StoreLock> lock = lock_store_file(path_);
+        vg::Result<std::optional<std::string>> read = read_whole_file(path_);
+        if (!read) {
+            return std::nullopt;
+        }
+        if (image_ && read->has_value() && **read == image_->bytes) {
+            auto it = image_->players.find(key);
+            if (it == image_->players.end()) {
+                return std::nullopt;
+            }
+            vg::Result<json::Value> value =
+                json::parse(it->second, {.max_depth = json::GAMES_MAX_DEPTH});
+            if (!value) {
+                return std::nullopt;
+            }
+            vg::Result<Record> record = Form::from_value(*value);
+            return record ? Game(std::move(*record)) : std::nullopt;
+        }
+        std::string raw = read->value_or(std::string());
+        GameFileLoad loaded = game_file_from_bytes(std::move(*read));
+        auto* file = std::get_if<GameFileLoaded>(&loaded);
+        if (file == nullptr) {
+            return std::nullopt;
+        }
+        Game out;
+        if (const json::Value* value = file->players.find(key)) {
+            if (vg::Result<Record> record = Form::from_value(*value)) {
+                out = std::move(*record);
+            }
+        }
+        if (!file->bad) {
+            remember_image(file->players, std::move(raw));
+        }
+        return out;
+    }
+
+    // Remembers what the file holds: `bytes` when given, else the text written for these
+    // players.
+    void remember_image(const json::Object& players, std::optional<std::string> bytes = {}) {
+        vg::Result<std::map<std::string, std::string>> texts = game_file_player_texts(players);
+        if (!texts) {
+            image_.reset();
+            return;
+        }
+        std::string file_bytes = bytes ? std::move(*bytes) : game_file_text(*texts);
+        image_ = GameFileImage{std::move(file_bytes), std::move(*texts)};
     }
 
     std::filesystem::path path_;
@@ -258,6 +330,7 @@ private:
     std::optional<std::pair<PlayerKey, Game>> current_;
     std::unordered_map<std::string, Game> stored_;
     bool failure_logged_ = false;
+    std::optional<GameFileImage> image_;
     bool live_ = true;
 };
 
