@@ -2,8 +2,10 @@
 // over TLS, with the main thread reading the status every "frame" as the UI does.
 // Prints: scores sent per second, the longest locked queue cycle of either thread, the
 // longest queue_score call (a cycle plus any wait for the lock), the median and longest
-// cycle on a 1,000-score file, the longest wait of the main thread for the state
-// lock, and one score added to a 50,000-score file (the cycle, and its trimming alone).
+// cycle on a 1,000-score file beside a plain durable write of the same bytes, the
+// longest wait of the main thread for the state lock, and one score added to a
+// 50,000-score file (the cycle, and its trimming alone).
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -102,8 +104,41 @@ queue::PendingScore bench_score(int i, int64_t person) {
     return s;
 }
 
-// Median and longest locked cycle on a file that holds 1,000 scores.
-std::pair<double, double> cycle_on_full_file(const fs::path& dir) {
+// The floor under a cycle: the same bytes written to a new file, flushed, renamed over
+// the target and the folder flushed, with nothing else around it. Gives the median.
+double floor_write_ms(const fs::path& target, const std::string& bytes, int rounds) {
+    const std::string tmp = target.string() + ".tmp";
+    const std::string folder = target.parent_path().string();
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const auto t0 = Clock::now();
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 ||
+            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
+            std::perror("family bench: floor write");
+            std::exit(1);
+        }
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        times.push_back(ms_since(t0));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+struct CycleFigures {
+    double median = 0;
+    double longest = 0;
+    double floor = 0;
+};
+
+// Median and longest locked cycle on a file that holds 1,000 scores, and the floor of
+// a plain durable write of the same file in the same folder.
+CycleFigures cycle_on_full_file(const fs::path& dir) {
     auto opened = queue::open_score_queue(dir / "cycle" / "scores.json");
     if (!opened) std::exit(1);
     queue::ScoreQueue q = std::move(opened->queue);
@@ -117,7 +152,10 @@ std::pair<double, double> cycle_on_full_file(const fs::path& dir) {
         times.push_back(ms_since(t0));
     }
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
+    auto bytes = queue::render_queue_file(q.scores);
+    if (!bytes) std::exit(1);
+    return {times[times.size() / 2], times.back(),
+            floor_write_ms(dir / "cycle" / "floor.json", *bytes, 200)};
 }
 
 // One finished score added to a file far over the caps (an old queue, or one written
@@ -199,13 +237,15 @@ int main() {
     const double seconds = ms_since(start) / 1000.0;
     handle.reset();
 
-    const auto [median_cycle, longest_cycle] = cycle_on_full_file(root);
+    const CycleFigures cycle = cycle_on_full_file(root);
     const auto [overfull_cycle, overfull_trim] = add_to_overfull_file(root, 50'000);
     fmt::print("family_scores_sent_per_second {:.1f} scores/s\n", 1000.0 / seconds);
     fmt::print("family_longest_locked_cycle {:.3f} ms\n", longest_run_cycle);
     fmt::print("family_longest_queue_score_call {:.3f} ms\n", longest_add);
-    fmt::print("family_cycle_1000_scores_median {:.3f} ms\n", median_cycle);
-    fmt::print("family_cycle_1000_scores_longest {:.3f} ms\n", longest_cycle);
+    fmt::print("family_cycle_1000_scores_median {:.3f} ms\n", cycle.median);
+    fmt::print("family_cycle_1000_scores_longest {:.3f} ms\n", cycle.longest);
+    fmt::print("family_cycle_floor_median {:.3f} ms\n", cycle.floor);
+    fmt::print("family_cycle_1000_scores_to_floor {:.2f} ratio\n", cycle.median / cycle.floor);
     fmt::print("family_longest_state_lock_wait {:.3f} ms\n", longest_lock_wait);
     fmt::print("family_add_to_50000_score_file {:.3f} ms\n", overfull_cycle);
     fmt::print("family_trim_50000_scores {:.3f} ms\n", overfull_trim);

@@ -92,7 +92,7 @@ auto run_cycle(ScoreQueue& queue, Apply&& apply) {
         }
     } timer{queue};
     const auto lock = lock_queue_file(queue);
-    auto loaded = load_queue_file(queue);
+    auto loaded = reload_queue_file(queue);
     bool refused = false;
     if (!loaded) {
         push_sync_log(fmt::format("{} unreadable: {}", queue.path.string(), loaded.error()));
@@ -122,7 +122,7 @@ auto run_cycle(ScoreQueue& queue, Apply&& apply) {
     }
 
     R result = apply(merged);
-    vg::Status written = write_queue_file(queue, merged);
+    vg::Status written = write_queue_file_remembered(queue, merged);
     if (!written) {
         for (const PendingScore& s : merged) {
             if (!file_ids.count(s.id)) queue.unsaved.push_back(s);

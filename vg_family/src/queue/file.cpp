@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "vg_core/json/read.hpp"
 #include "vg_family/log.hpp"
@@ -131,11 +132,9 @@ ParsedQueueFile parse_queue_file(std::string_view bytes) {
     return out;
 }
 
-vg::Result<LoadedQueue> load_queue_file(const ScoreQueue& queue) {
-    auto read = vg_core::read_whole_file(queue.path);
-    if (!read) return vg::error(read.error());
-    if (!read->has_value()) return LoadedQueue{};
-    const std::string& bytes = **read;
+namespace {
+
+vg::Result<LoadedQueue> loaded_from_bytes(const ScoreQueue& queue, std::string bytes) {
     ParsedQueueFile parsed = parse_queue_file(bytes);
     if (parsed.damaged) {
         // Set the bytes aside before anything can replace them.
@@ -143,13 +142,42 @@ vg::Result<LoadedQueue> load_queue_file(const ScoreQueue& queue) {
         if (!copy) return vg::error(copy.error());
         parsed.report.backed_up = true;
     }
-    return LoadedQueue{parsed.report, std::move(parsed.scores)};
+    return LoadedQueue{parsed.report, std::move(parsed.scores), std::move(bytes)};
+}
+
+}  // namespace
+
+vg::Result<LoadedQueue> load_queue_file(const ScoreQueue& queue) {
+    auto read = vg_core::read_whole_file(queue.path);
+    if (!read) return vg::error(read.error());
+    if (!read->has_value()) return LoadedQueue{};
+    return loaded_from_bytes(queue, std::move(**read));
+}
+
+vg::Result<LoadedQueue> reload_queue_file(ScoreQueue& queue) {
+    std::optional<QueueFileImage> image = std::exchange(queue.image, std::nullopt);
+    auto read = vg_core::read_whole_file(queue.path);
+    if (!read) return vg::error(read.error());
+    if (!read->has_value()) return LoadedQueue{};
+    if (image && **read == image->bytes) {
+        return LoadedQueue{{}, std::move(image->scores), std::move(**read)};
+    }
+    return loaded_from_bytes(queue, std::move(**read));
 }
 
 vg::Status write_queue_file(const ScoreQueue& queue, const std::vector<PendingScore>& scores) {
     auto bytes = render_queue_file(scores);
     if (!bytes) return vg::error(bytes.error());
     return vg_core::write_atomic(queue.path, *bytes);
+}
+
+vg::Status write_queue_file_remembered(ScoreQueue& queue, const std::vector<PendingScore>& scores) {
+    queue.image.reset();
+    auto bytes = render_queue_file(scores);
+    if (!bytes) return vg::error(bytes.error());
+    if (vg::Status written = vg_core::write_atomic(queue.path, *bytes); !written) return written;
+    queue.image = QueueFileImage{std::move(*bytes), scores};
+    return vg::success();
 }
 
 vg::Result<OpenedQueue> open_score_queue(const fs::path& path, vg::WallClock clock) {
@@ -162,14 +190,17 @@ vg::Result<OpenedQueue> open_score_queue(const fs::path& path, vg::WallClock clo
     opened.queue.path = path;
     opened.queue.clock = std::move(clock);
     const auto lock = lock_queue_file(opened.queue);
-    auto loaded = load_queue_file(opened.queue);
+    auto loaded = reload_queue_file(opened.queue);
     if (!loaded) return vg::error(loaded.error());
     opened.queue.scores = std::move(loaded->scores);
     opened.report = loaded->report;
     if (opened.report.backed_up && !opened.report.newer) {
-        if (auto written = write_queue_file(opened.queue, opened.queue.scores); !written) {
+        if (auto written = write_queue_file_remembered(opened.queue, opened.queue.scores);
+            !written) {
             return vg::error(written.error());
         }
+    } else if (!opened.report.newer && !loaded->bytes.empty()) {
+        opened.queue.image = QueueFileImage{std::move(loaded->bytes), opened.queue.scores};
     }
     return opened;
 }

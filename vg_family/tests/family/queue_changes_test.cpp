@@ -307,5 +307,30 @@ TEST(QueueChanges, a_failed_sent_removal_is_logged_and_reported) {
     EXPECT_EQ(ids_of(file_scores(q)), (std::vector<std::string>{"b", "c"}));
 }
 
+// A cycle skips parsing only while the file holds exactly what this queue last wrote:
+// another copy's write, even of the same size within the same second, is read.
+TEST(QueueChanges, a_file_changed_behind_the_queue_is_read_again) {
+    for (const bool by_rename : {false, true}) {
+        fs::remove_all(data_path(""));
+        ScoreQueue q = open_queue();
+        ASSERT_TRUE(queue_add_locked(q, score("a", 1)).written);
+        ScoreQueue other = open_queue();
+        std::vector<PendingScore> theirs = other.scores;
+        theirs[0].id = "z";  // same length: the file keeps its size
+        const std::string before = read_bytes(q.path);
+        if (by_rename) {
+            ASSERT_TRUE(write_queue_file(other, theirs));
+        } else {
+            write_bytes(q.path, *render_queue_file(theirs));
+        }
+        ASSERT_EQ(read_bytes(q.path).size(), before.size());
+        ASSERT_TRUE(queue_add_locked(q, score("b", 1)).written) << by_rename;
+        EXPECT_EQ(ids_of(file_scores(q)), (std::vector<std::string>{"z", "b"})) << by_rename;
+        EXPECT_EQ(ids_of(q.scores), (std::vector<std::string>{"z", "b"})) << by_rename;
+        ASSERT_TRUE(queue_remove_locked(q, "z"));
+        EXPECT_EQ(ids_of(file_scores(q)), std::vector<std::string>{"b"}) << by_rename;
+    }
+}
+
 }  // namespace
 }  // namespace vg_family::queue

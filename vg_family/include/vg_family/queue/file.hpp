@@ -30,6 +30,15 @@ struct QueueLoadReport {
     friend bool operator==(const QueueLoadReport&, const QueueLoadReport&) = default;
 };
 
+// What the file held when this process last read or wrote it: its bytes and the
+// scores they hold. A change cycle that finds exactly these bytes under the lock again
+// takes the scores from here instead of parsing the file; anything else (another copy
+// of the program, an edit by hand) is read whole.
+struct QueueFileImage {
+    std::string bytes;
+    std::vector<PendingScore> scores;
+};
+
 // The open queue, one per process, kept inside the shared sync state.
 struct ScoreQueue {
     std::filesystem::path path;
@@ -42,6 +51,7 @@ struct ScoreQueue {
     std::unordered_set<std::string> settled;
     // Told how long each locked change cycle took (the benchmark watches it).
     std::function<void(std::chrono::nanoseconds)> on_cycle_time;
+    std::optional<QueueFileImage> image;
 };
 
 struct OpenedQueue {
@@ -52,6 +62,7 @@ struct OpenedQueue {
 struct LoadedQueue {
     QueueLoadReport report;
     std::vector<PendingScore> scores;
+    std::string bytes;  // as read; empty for a missing file
 };
 
 // Opens the queue at start-up: creates the folder, reads the file under its lock and,
@@ -65,6 +76,14 @@ struct LoadedQueue {
 // Replaces the file with the list, through a flushed temporary file and a rename.
 [[nodiscard]] vg::Status write_queue_file(const ScoreQueue& queue,
                                           const std::vector<PendingScore>& scores);
+// load_queue_file for a change cycle: when the file holds exactly the bytes of the
+// queue's image, the image's scores without parsing. The image is used up either way;
+// the cycle's write makes the next one.
+[[nodiscard]] vg::Result<LoadedQueue> reload_queue_file(ScoreQueue& queue);
+// write_queue_file that, once the file is written, keeps the bytes and the list as the
+// queue's image.
+[[nodiscard]] vg::Status write_queue_file_remembered(ScoreQueue& queue,
+                                                     const std::vector<PendingScore>& scores);
 
 // What the bytes of a queue file hold, before anything is copied aside: `damaged` when
 // the file is not one valid queue::File (its entries then come from the lenient
