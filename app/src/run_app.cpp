@@ -32,13 +32,14 @@ void spawn_camera(engine::Commands commands) {
     commands.spawn(engine::Camera2d{});
 }
 
-void add_shell(engine::App& app) {
+void add_shell(engine::App& app, ShellOptions options) {
     // The UI is part of the engine's standard set; add it when the set does not.
     if (!app.has_plugin<engine::UiPlugin>()) app.add_plugin(engine::UiPlugin{});
     engine::World& world = app.world();
     app.insert_resource(startup_update_settings());
     app.insert_resource(
         engine::ClearColor{CLEAR_COLOUR[0], CLEAR_COLOUR[1], CLEAR_COLOUR[2], CLEAR_COLOUR[3]});
+    app.insert_resource(std::move(options.clocks));
     app.insert_resource(CurrentGame{0});
     if (!world.get_resource<Fonts>()) {
         const auto& assets = world.resource<engine::AssetServer>();
@@ -50,21 +51,20 @@ void add_shell(engine::App& app) {
     app.init_resource<SettleFrames>();
     app.init_resource<KeyFocus>();
     app.init_state(Screen::Picker);
+    // Registered before any screen's own OnEnter systems, so that a screen that sets
+    // its own pacing on entry is not overwritten.
+    for (Screen screen : {Screen::Picker, Screen::SignIn, Screen::Game})
+        app.add_systems(engine::OnEnter(screen),
+                        engine::system("reset_update_mode", reset_update_mode));
 
     // The family screens' plugin is added here, before the games, once it exists.
     app.add_plugin(GamesPlugin{});
 
     app.add_systems(engine::Startup, engine::system("spawn_camera", spawn_camera));
-    app.add_systems(engine::OnEnter(Screen::Picker),
-                    engine::group(engine::system("build_picker", build_picker),
-                                  engine::system("reset_update_mode", reset_update_mode)));
-    app.add_systems(engine::OnEnter(Screen::SignIn),
-                    engine::system("reset_update_mode", reset_update_mode));
+    app.add_systems(engine::OnEnter(Screen::Picker), engine::system("build_picker", build_picker));
     app.add_systems(
         engine::OnEnter(Screen::Game),
         engine::system("build_not_yet_screen", build_not_yet_screen).run_if(game_not_playable()));
-    app.add_systems(engine::OnEnter(Screen::Game),
-                    engine::system("reset_update_mode", reset_update_mode));
     app.add_systems(
         engine::Update,
         engine::group(engine::system("settle_after_screen_change", settle_after_screen_change),

@@ -5,6 +5,7 @@
 
 #include "engine/app.hpp"
 #include "engine/platform/platform_plugin.hpp"
+#include "vorrel_games/shell/clocks.hpp"
 #include "vorrel_games/shell/startup_config.hpp"
 
 namespace vorrel_games {
@@ -24,10 +25,18 @@ void build_app(engine::App& app);
 [[nodiscard]] engine::DefaultPlugins default_plugins(shell::WindowSize size,
                                                      std::string asset_folder, bool headless);
 
-// Everything start-up adds after the engine's own plugins: the application-wide state,
-// the Screen state, the games, the shell's systems and keyboard focus. Tests and tools
-// build their headless app through this too.
-void add_shell(engine::App& app);
+// What the shell is built with. The program passes the defaults; only tests, tools and
+// benchmarks pass others.
+struct ShellOptions {
+    // Inserted as the Clocks resource.
+    Clocks clocks;
+    // The family screens' options follow here.
+};
+
+// Everything start-up adds after the engine's own plugins: the application-wide state
+// (Clocks from the options), the Screen state, the games, the shell's systems and
+// keyboard focus. Tests and tools build their headless app through this too.
+void add_shell(engine::App& app, ShellOptions options = {});
 
 // At start-up: the one 2D camera, for the whole run.
 void spawn_camera(engine::Commands commands);

@@ -58,22 +58,21 @@ void request_picker(engine::ResMut<engine::NextState<Screen>> next) {
     next->set(Screen::Picker);
 }
 
-void spawn_back_button(engine::ChildSpawner& parent, const Fonts& fonts) {
+engine::EntityCommands spawn_plain_button(engine::ChildSpawner& parent, const Fonts& fonts,
+                                          std::string_view label) {
     engine::Node style;
     style.padding = engine::UiRect::axes(engine::Val::px(14), engine::Val::px(8));
     style.border = engine::UiRect::all(engine::Val::px(1));
     engine::EntityCommands button = parent.spawn(
         style, engine::BorderRadius::all(engine::Val::px(10)), engine::Button{}, Focusable{},
         engine::BackgroundColor{BUTTON_FILL}, engine::BorderColor::all(BUTTON_EDGE));
-    button.observe("all_games_button_observer_2",
-                   [](engine::On<engine::Pointer<engine::Click>>&,
-                      engine::ResMut<engine::NextState<Screen>> next) { request_picker(next); });
-    button.observe("all_games_button_observer_1",
-                   [](engine::On<KeyActivate>&, engine::ResMut<engine::NextState<Screen>> next) {
-                       request_picker(next);
-                   });
     engine::ChildSpawner in_button(parent.commands(), button.id());
-    spawn_text(in_button, text_node(BACK_LABEL, fonts.bold, 17.0f, LIGHT_TEXT));
+    in_button.spawn(text_node(label, fonts.bold, 17.0f, LIGHT_TEXT));
+    return button;
+}
+
+void spawn_back_button(engine::ChildSpawner& parent, const Fonts& fonts) {
+    spawn_button(parent, fonts, BACK_LABEL, request_picker, "all_games_button");
 }
 
 }  // namespace vorrel_games

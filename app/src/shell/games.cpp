@@ -1,12 +1,24 @@
 #include "vorrel_games/shell/games.hpp"
 
+// The game plugins' headers, in the registry's order.
+// Blockdrop:
+// Puzzle Stack:
+// Wordwheel:
 #include "vorrel_games/games/wordwheel/plugin.hpp"
+// Sudoku:
+// Marble Glide:
 
 namespace vorrel_games {
 
 void GamesPlugin::build(engine::App& app) {
-    // Each game plugin is added here as it comes, in GAMES_WITH_PLUGINS order.
+    // One line per game, under its name, in this order; each plugin marks its game
+    // playable first.
+    // Blockdrop:
+    // Puzzle Stack:
+    // Wordwheel:
     app.add_plugin(games::wordwheel::WordwheelPlugin{});
+    // Sudoku:
+    // Marble Glide:
 }
 
 void mark_playable(engine::App& app, uint8_t game) {

@@ -20,13 +20,10 @@ void leave_not_yet_screen(engine::Res<engine::ButtonInput<engine::KeyCode>> keys
 }
 
 void add_leave_not_yet_screen(engine::App& app) {
-    engine::Group gated =
-        engine::system("leave_not_yet_screen", leave_not_yet_screen).run_if(screen_is_game());
-    for (uint8_t game : GAMES_WITH_PLUGINS) {
-        engine::Group next = std::move(gated).run_if(engine::not_(current_game_is(game)));
-        gated = std::move(next);
-    }
-    app.add_systems(engine::Update, std::move(gated));
+    // Asked each frame, so a game marked playable after this keeps its own Escape.
+    app.add_systems(engine::Update, engine::system("leave_not_yet_screen", leave_not_yet_screen)
+                                        .run_if(screen_is_game())
+                                        .run_if(game_not_playable()));
 }
 
 }  // namespace vorrel_games

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/ui/pointer_events.hpp"
 #include "vg_core/games.hpp"
 #include "vorrel_games/desktop/focus.hpp"
 #include "vorrel_games/desktop/picker_rules.hpp"
@@ -27,16 +26,11 @@ void spawn_tile(engine::ChildSpawner& grid, const vg_core::GameInfo& row, const 
     engine::EntityCommands tile =
         grid.spawn(column(6), engine::BorderRadius::all(engine::Val::px(12)), engine::Button{},
                    Focusable{}, PickerTile{game});
-    tile.observe("picker_tile_observer_2", [game](engine::On<engine::Pointer<engine::Click>>&,
-                                                  engine::ResMut<CurrentGame> current,
-                                                  engine::ResMut<engine::NextState<Screen>> next) {
-        choose_game(game, current, next);
-    });
-    tile.observe("picker_tile_observer_1",
-                 [game](engine::On<KeyActivate>&, engine::ResMut<CurrentGame> current,
-                        engine::ResMut<engine::NextState<Screen>> next) {
-                     choose_game(game, current, next);
-                 });
+    observe_activation(tile, "picker_tile",
+                       [game](engine::ResMut<CurrentGame> current,
+                              engine::ResMut<engine::NextState<Screen>> next) {
+                           choose_game(game, current, next);
+                       });
 
     engine::ChildSpawner in_tile(grid.commands(), tile.id());
     engine::Node poster;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/app.hpp"
 #include "vorrel_games/desktop/focus.hpp"
 #include "vorrel_games/shell/not_yet.hpp"
@@ -121,10 +123,37 @@ TEST(Builders, back_button_activation_requests_the_picker_once_and_keeps_the_gam
     EXPECT_FALSE(w.contains(back));
 }
 
+TEST(Builders, a_text_node_spreads_into_one_entity_in_every_spelling) {
+    struct Marker {};
+    engine::App app;
+    build_once(app, [](engine::Commands& commands) {
+        engine::EntityCommands root = commands.spawn(engine::Node{});
+        engine::ChildSpawner under(commands, root.id());
+        commands.spawn(text_node("a", FONTS.bold, 20.0f, LIGHT_TEXT), Marker{});
+        under.spawn(text_node("b", FONTS.bold, 20.0f, LIGHT_TEXT), Marker{});
+        spawn_text(under, text_node("c", FONTS.bold, 20.0f, LIGHT_TEXT), Marker{});
+        engine::EntityCommands d = under.spawn(Marker{});
+        insert_text(d, text_node("d", FONTS.bold, 20.0f, LIGHT_TEXT));
+        return root.id();
+    });
+    std::string texts;
+    for (auto [text, font, colour, pickable] :
+         app.world()
+             .query<const engine::Text, const engine::TextFont, const engine::TextColor,
+                    const engine::Pickable, engine::With<Marker>, engine::With<engine::Node>>()) {
+        texts += text->text;
+        EXPECT_EQ(font->font_size, 20.0f);
+        EXPECT_EQ(colour->color, LIGHT_TEXT);
+        EXPECT_EQ(*pickable, engine::Pickable::IGNORE);
+    }
+    EXPECT_EQ(texts, "abcd");
+}
+
 TEST(NotYet, escape_handler_runs_only_on_the_game_screen) {
     engine::App app;
     app.init_state(Screen::Picker);
     app.insert_resource(CurrentGame{2});
+    app.init_resource<Playable>();
     app.insert_resource(engine::ButtonInput<engine::KeyCode>{});
     add_leave_not_yet_screen(app);
     app.world().resource_mut<engine::ButtonInput<engine::KeyCode>>().press(engine::KeyCode::Escape);

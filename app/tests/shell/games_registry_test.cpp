@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 #include "engine/app.hpp"
 #include "engine/testing/headless.hpp"
 #include "vorrel_games/desktop/focus.hpp"
 #include "vorrel_games/run_app.hpp"
+#include "vorrel_games/shell/builders.hpp"
 #include "vorrel_games/shell/games.hpp"
+#include "vorrel_games/shell/not_yet.hpp"
 #include "vorrel_games/shell/pacing.hpp"
 
 using namespace vorrel_games;
@@ -133,4 +138,99 @@ TEST(Pacing, each_screen_change_logs_a_line_and_asks_for_thirty_frames) {
     EXPECT_EQ(app.world().resource<SettleFrames>().count, 0u);
     h->step();
     EXPECT_EQ(app.world().resource<SettleFrames>().count, 0u);
+}
+
+namespace {
+
+struct Presses {
+    int count = 0;
+};
+
+// A screen's own pacing, which it sets on entry.
+engine::UpdateSettings own_pacing() {
+    return {engine::UpdateMode::continuous(), engine::UpdateMode::reactive(2.0)};
+}
+
+// A game plugin as a screen writes one: a frame with one button, its own pacing on
+// entry, and (when `playable`) its game marked playable.
+struct FakeGamePlugin {
+    uint8_t game;
+    bool playable;
+    void build(engine::App& app) {
+        if (playable) mark_playable(app, game);
+        app.init_resource<Presses>();
+        app.add_systems(
+            engine::OnEnter(Screen::Game),
+            engine::system("fake_game_enter", [](engine::Commands commands,
+                                                 engine::Res<Fonts> fonts,
+                                                 engine::ResMut<engine::UpdateSettings> settings) {
+                *settings = own_pacing();
+                engine::EntityCommands frame = spawn_game_frame(commands, *fonts, "Fake");
+                spawn_button(
+                    frame, *fonts, "Press me", [](engine::ResMut<Presses> p) { p->count += 1; },
+                    "fake_button");
+            }).run_if(current_game_is(game)));
+    }
+};
+
+std::optional<engine::Entity> text_entity(engine::World& w, std::string_view text) {
+    for (auto [e, t] : w.query<engine::Entity, const engine::Text>())
+        if (t->text == text) return e;
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(GamesRegistry, escape_leaves_only_a_game_not_marked_playable) {
+    struct Case {
+        bool playable;
+        Screen after_escape;
+    };
+    for (const Case c : {Case{true, Screen::Game}, Case{false, Screen::Picker}}) {
+        auto h = shell_app();
+        h->app().add_plugin(FakeGamePlugin{2, c.playable});
+        h->step();
+        h->world().resource_mut<CurrentGame>().index = 2;
+        h->world().resource_mut<engine::NextState<Screen>>().set(Screen::Game);
+        h->steps(3);
+        ASSERT_EQ(h->world().resource<engine::State<Screen>>().current, Screen::Game);
+        // The shell's pacing reset ran before the screen's own entry system.
+        EXPECT_EQ(h->world().resource<engine::UpdateSettings>(), own_pacing()) << c.playable;
+        EXPECT_EQ(text_entity(h->world(), NOT_YET_SENTENCE).has_value(), !c.playable);
+        h->press(engine::KeyCode::Escape);
+        EXPECT_EQ(h->world().resource<engine::State<Screen>>().current, c.after_escape)
+            << c.playable;
+    }
+}
+
+TEST(Builders, a_shell_button_activates_by_click_and_by_focus_and_enter) {
+    auto h = shell_app();
+    h->app().add_plugin(FakeGamePlugin{2, true});
+    h->step();
+    h->world().resource_mut<CurrentGame>().index = 2;
+    h->world().resource_mut<engine::NextState<Screen>>().set(Screen::Game);
+    h->steps(3);
+    const auto label = text_entity(h->world(), "Press me");
+    ASSERT_TRUE(label);
+    ASSERT_TRUE(h->click(*label));
+    EXPECT_EQ(h->world().resource<Presses>().count, 1);
+    // Tab reaches the back button first, then this one.
+    h->press(engine::KeyCode::Tab);
+    h->press(engine::KeyCode::Tab);
+    const auto focused = h->world().resource<KeyFocus>().entity;
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(h->world().get<engine::Parent>(*label)->entity, *focused);
+    h->press(engine::KeyCode::Enter);
+    EXPECT_EQ(h->world().resource<Presses>().count, 2);
+    EXPECT_EQ(h->world().resource<engine::State<Screen>>().current, Screen::Game);
+}
+
+TEST(StartUp, the_pacing_reset_is_the_first_entry_system_of_every_screen) {
+    // So a game plugin's own entry systems, which GamesPlugin registers later, see it done.
+    auto h = shell_app();
+    for (Screen screen : {Screen::Picker, Screen::SignIn, Screen::Game}) {
+        engine::Schedule* entry = h->app().schedule(engine::OnEnter(screen));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->order().front(), "reset_update_mode") << screen_name(screen);
+    }
 }

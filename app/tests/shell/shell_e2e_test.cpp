@@ -515,3 +515,42 @@ TEST(ShellEndToEnd, a_picture_still_loading_keeps_frames_coming_until_its_load_f
     shell.step(5);
     EXPECT_EQ(shell.redraws(), failed);
 }
+
+TEST(ShellEndToEnd, the_harness_starts_focused_and_aims_taps_and_clicks_at_logical_centres) {
+    setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+    {
+        engine::testing::HeadlessOptions unfocused;
+        unfocused.focused = false;
+        engine::testing::HeadlessApp h(unfocused);
+        EXPECT_FALSE(h.world().get<engine::Window>(h.window())->focused);
+    }
+    engine::testing::HeadlessOptions options;
+    options.window = primary_window({850, 900});
+    options.window.resolution.scale_factor_override = 2.0;
+    engine::testing::HeadlessApp h(options);
+    add_shell(h.app());
+    h.step();
+    EXPECT_TRUE(h.world().get<engine::Window>(h.window())->focused);
+    h.world().resource<engine::AssetServer>().wait_idle();
+    h.steps(3);
+    std::optional<engine::Entity> tile;
+    for (auto [e, row] : h.world().query<engine::Entity, const PickerTile>())
+        if (row->game == 2) tile = e;
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(h.tap(*tile));
+    ASSERT_EQ(h.world().resource<engine::State<Screen>>().current, Screen::Game);
+    EXPECT_EQ(h.world().resource<CurrentGame>().index, 2);
+    h.steps(2);
+    std::optional<engine::Entity> back;
+    for (auto [e, t] : h.world().query<engine::Entity, const engine::Text>())
+        if (t->text == BACK_LABEL) back = e;
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(h.click(*back));
+    EXPECT_EQ(h.world().resource<engine::State<Screen>>().current, Screen::Picker);
+    // Tab puts the focus on the rebuilt tile of the game chosen last.
+    h.press(KeyCode::Tab);
+    const auto focused = h.world().resource<KeyFocus>().entity;
+    ASSERT_TRUE(focused);
+    ASSERT_TRUE(h.world().get<PickerTile>(*focused));
+    EXPECT_EQ(h.world().get<PickerTile>(*focused)->game, 2);
+}

@@ -11,6 +11,7 @@
 #include "engine/app/time.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/platform/render_target.hpp"
+#include "engine/ui/node.hpp"
 
 namespace engine::testing {
 namespace {
@@ -56,6 +57,9 @@ HeadlessApp::HeadlessApp(HeadlessOptions options)
     app_->insert_resource(TimeSource{[clock] { return *clock; }});
     app_->add_plugin(DefaultPlugins{options.window, options.asset_folder, true});
     wait_for_assets_ = options.wait_for_assets;
+    if (options.focused) {
+        if (auto window = world().get_mut<Window>(this->window())) window->focused = true;
+    }
 }
 
 void HeadlessApp::settle_assets() {
@@ -237,6 +241,51 @@ void HeadlessApp::touch_up(uint64_t id, Vec2 p) {
 }
 void HeadlessApp::synthetic_touch_from_mouse(Vec2 p) {
     finger_event(world(), SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, p);
+}
+
+void HeadlessApp::press(KeyCode code) {
+    key_down(code);
+    step();
+    key_up(code);
+    step();
+}
+
+std::optional<Vec2> HeadlessApp::centre_of(Entity node) {
+    const auto* global = world().get<UiGlobalTransform>(node);
+    const auto* computed = world().get<ComputedNode>(node);
+    if (!global || !computed) return std::nullopt;
+    return Vec2{global->center.x * computed->inverse_scale_factor,
+                global->center.y * computed->inverse_scale_factor};
+}
+
+void HeadlessApp::click_at(Vec2 logical) {
+    mouse_move(logical);
+    mouse_down(MouseButton::Left);
+    step();
+    mouse_up(MouseButton::Left);
+    step();
+}
+
+bool HeadlessApp::click(Entity node) {
+    const auto at = centre_of(node);
+    if (!at) return false;
+    click_at(*at);
+    return true;
+}
+
+void HeadlessApp::tap_at(Vec2 logical) {
+    const uint64_t id = next_tap_id_++;
+    touch_down(id, logical);
+    step();
+    touch_up(id, logical);
+    step();
+}
+
+bool HeadlessApp::tap(Entity node) {
+    const auto at = centre_of(node);
+    if (!at) return false;
+    tap_at(*at);
+    return true;
 }
 
 void HeadlessApp::resize(float width, float height) {

@@ -2,7 +2,6 @@
 // game plugin's systems to the chosen game.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "engine/app.hpp"
@@ -10,11 +9,9 @@
 
 namespace vorrel_games {
 
-// The games whose plugin GamesPlugin adds, in the order it adds them. A listed game
-// without a plugin (so far every one) leads to the not-yet screen.
-inline constexpr std::array<uint8_t, 1> GAMES_WITH_PLUGINS = {4};
-
-// Adds the game plugins that exist, in the registry's order.
+// Adds the game plugins, in the registry's order: the one place a game screen is
+// added. A listed game whose plugin did not mark it playable leads to the not-yet
+// screen.
 struct GamesPlugin {
     void build(engine::App& app);
 };

@@ -23,7 +23,7 @@ void leave_not_yet_screen(engine::Res<engine::ButtonInput<engine::KeyCode>> keys
                           engine::ResMut<engine::NextState<Screen>> next);
 
 // Registers leave_not_yet_screen with its run conditions: Screen is Game and the
-// current game is none of those with a game plugin.
+// current game is not playable.
 void add_leave_not_yet_screen(engine::App& app);
 
 }  // namespace vorrel_games

@@ -4,6 +4,7 @@
 //   engine::testing::HeadlessApp h;            // DefaultPlugins, headless
 //   h.app().add_systems(Update, system(...));
 //   h.key_down(KeyCode::Enter);  h.step();      // the press arrives in this frame
+//   h.press(KeyCode::Tab);  h.click(button);  h.tap(button);  // a frame down, a frame up
 //
 // Injected events queue in SDL's event queue and are handled, in order, by the next
 // step's input pump, exactly like real ones.
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ struct HeadlessOptions {
     // so a load started in one frame is in by the next, however busy the machine is.
     // Off: loads arrive whenever the worker gets to them (to test "still loading").
     bool wait_for_assets = true;
+    // The window starts with the input focus, as a program the player just started
+    // does (so the pacing is the focused one). Off: it starts unfocused.
+    bool focused = true;
 
     static Window default_window() {
         Window w;
@@ -87,6 +92,17 @@ public:
     void touch_up(uint64_t id, Vec2 logical);
     // A touch event SDL synthesised from the mouse (must be ignored).
     void synthetic_touch_from_mouse(Vec2 logical);
+
+    // Whole gestures, each a frame for the press and a frame for the release. A node is
+    // aimed at its centre as the last frame laid it out (logical pixels, whatever the
+    // scale factor); false, with nothing sent, when it has no layout.
+    void press(KeyCode code);
+    bool click(Entity node);
+    void click_at(Vec2 logical);
+    bool tap(Entity node);
+    void tap_at(Vec2 logical);
+    // A node's centre in logical pixels, from its last layout.
+    [[nodiscard]] std::optional<Vec2> centre_of(Entity node);
     // The window's logical size.
     void resize(float width, float height);
     void focus(bool focused);
@@ -110,7 +126,8 @@ private:
     std::shared_ptr<double> clock_;
     std::vector<Timed> timed_;
     bool wait_for_assets_ = true;
-    Vec2 mouse_;  // the last injected cursor position (logical)
+    Vec2 mouse_;                   // the last injected cursor position (logical)
+    uint64_t next_tap_id_ = 9000;  // touch ids for tap(), apart from a test's own
     std::unique_ptr<App> app_;
 };
 
