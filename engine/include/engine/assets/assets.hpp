@@ -6,6 +6,7 @@
 // asset plugin).
 #pragma once
 
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -83,12 +84,25 @@ private:
     uint64_t last_revision_ = 0;
 };
 
-// Registers an asset kind: Assets<T>, AssetEvent<T> messages, and the system that
-// writes them in First. Registering twice is harmless.
+// Every registered asset kind with the size of its store, so a test can check that
+// nothing piles up in any store (the AssetStores resource).
+struct AssetStores {
+    struct Kind {
+        std::string_view name;
+        size_t (*size)(const World&);
+    };
+    std::vector<Kind> kinds;
+};
+
+// Registers an asset kind: Assets<T>, AssetEvent<T> messages, the system that writes
+// them in First, and its entry in AssetStores. Registering twice is harmless.
 template <typename T>
 void register_asset(App& app) {
     if (app.world().contains_resource<Assets<T>>()) return;
     app.init_resource<Assets<T>>();
+    app.init_resource<AssetStores>();
+    app.world().resource_mut<AssetStores>().kinds.push_back(
+        {type_name<T>(), [](const World& w) { return w.resource<Assets<T>>().size(); }});
     app.add_message<AssetEvent<T>>();
     app.add_systems(First, system("asset_events", [](ResMut<Assets<T>> assets,
                                                      MessageWriter<AssetEvent<T>> out) {
