@@ -2,6 +2,7 @@
 
 // The game plugins' headers, in the registry's order.
 // Blockdrop:
+#include "vorrel_games/games/blockdrop/plugin.hpp"
 // Puzzle Stack:
 // Wordwheel:
 #include "vorrel_games/games/wordwheel/plugin.hpp"
@@ -14,6 +15,7 @@ void GamesPlugin::build(engine::App& app) {
     // One line per game, under its name, in this order; each plugin marks its game
     // playable first.
     // Blockdrop:
+    app.add_plugin(games::blockdrop::BlockdropPlugin{});
     // Puzzle Stack:
     // Wordwheel:
     app.add_plugin(games::wordwheel::WordwheelPlugin{});
