@@ -14,7 +14,7 @@ namespace vorrel_games::games::blockdrop {
 void blockdrop_animate_board(engine::Commands commands, engine::ResMut<Play> play_res,
                              engine::Res<engine::Time> time,
                              engine::Single<engine::UiTransform, engine::With<BoardWrap>> wrap,
-                             PopupLayerNode layer, engine::Res<Fonts> fonts) {
+                             PopupLayerNode layer, engine::Res<Fonts> fonts, Handle handle) {
     const float now = time->elapsed_secs();
     Play& play = *play_res;
     std::erase_if(play.clearing, [now](const ClearingCell& c) { return c.at + 0.5f <= now; });
@@ -51,7 +51,7 @@ void blockdrop_animate_board(engine::Commands commands, engine::ResMut<Play> pla
     wrap->set_if_neq(t);
     if (play.game.stuck && play.over == OVER_NONE && play.panel_at && now >= *play.panel_at) {
         if (play.game.second_chance) {
-            blockdrop_record_game_over(play);
+            blockdrop_record_game_over(play, handle_of(handle));
             play.over = OVER_GAME_OVER;
         } else {
             play.over = OVER_NO_ROOM;

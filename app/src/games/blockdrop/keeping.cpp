@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "engine/app/log.hpp"
-#include "family_link.hpp"
 #include "systems.hpp"
 #include "vg_core/blockdrop/record.hpp"
+#include "vorrel_games/family/hand_over.hpp"
 
 namespace vorrel_games::games::blockdrop {
 
@@ -15,13 +15,14 @@ std::optional<vg_core::blockdrop::Saved> kept_value(const Play& play) {
 }
 
 void blockdrop_restore_game(engine::MaybeResMut<Store> store, engine::ResMut<Play> play_res,
-                            engine::Res<engine::Time> time) {
+                            engine::Res<engine::Time> time, Handle handle, ClocksRes clocks) {
     Play& play = *play_res;
-    const vg_core::PlayerKey who = who_plays();
+    const vg_core::PlayerKey who = family::signed_in_person_id(handle);
+    const uint64_t nanos = wall_nanos(clocks_of(clocks));
     if (play.player && *play.player == who) return;
     const float now = time->elapsed_secs();
     if (!store) {
-        if (play.player) new_game(play, now, wall_nanos());
+        if (play.player) new_game(play, now, nanos);
         play.player = who;
         return;
     }
@@ -31,7 +32,7 @@ void blockdrop_restore_game(engine::MaybeResMut<Store> store, engine::ResMut<Pla
         restored = vg_core::blockdrop::check_restored_board(*record);
     }
     if (play.player || restored) {
-        new_game(play, now, wall_nanos());
+        new_game(play, now, nanos);
         if (restored) {
             play.game = *restored;
             engine::log::info(
@@ -43,11 +44,11 @@ void blockdrop_restore_game(engine::MaybeResMut<Store> store, engine::ResMut<Pla
 }
 
 void blockdrop_enter(engine::ResMut<Play> play_res, engine::Res<engine::Time> time,
-                     engine::ResMut<Intents> intents) {
+                     engine::ResMut<Intents> intents, ClocksRes clocks) {
     intents->queue.clear();
     Play& play = *play_res;
     const float now = time->elapsed_secs();
-    if (play.over == OVER_GAME_OVER) new_game(play, now, wall_nanos());
+    if (play.over == OVER_GAME_OVER) new_game(play, now, wall_nanos(clocks_of(clocks)));
     play.held.reset();
     play.clearing.clear();
     play.landed.clear();
@@ -68,11 +69,12 @@ void blockdrop_keep_game(engine::MaybeResMut<Store> store, engine::Res<Play> pla
     store->save_if_changed();
 }
 
-void blockdrop_leave(engine::MaybeResMut<Store> store, engine::ResMut<Play> play_res) {
+void blockdrop_leave(engine::MaybeResMut<Store> store, engine::ResMut<Play> play_res,
+                     Handle handle) {
     Play& play = *play_res;
     if (play.game.stuck && play.over != OVER_GAME_OVER) {
         engine::log::info(LOG_TARGET, "blockdrop: left a finished game; ending it");
-        blockdrop_record_game_over(play);
+        blockdrop_record_game_over(play, handle_of(handle));
         play.over = OVER_GAME_OVER;
     }
     if (!store || !play.player) return;

@@ -1,8 +1,8 @@
 // The card over the board (the no-room offer and the game-over card) and the restart
 // area with its confirm row, rebuilt only when what they show changes.
 #include "engine/ui/pointer_events.hpp"
-#include "family_link.hpp"
 #include "systems.hpp"
+#include "vorrel_games/family/hand_over.hpp"
 #include "vorrel_games/shell/builders.hpp"
 
 namespace vorrel_games::games::blockdrop {
@@ -76,7 +76,7 @@ void fill_game_over(engine::ChildSpawner& card, const Play& play, const Fonts& f
     }
     spawn_text(card,
                text_node(stats_line(g.lines, g.best_combo, g.perfects), fonts.regular, 14, MUTED));
-    if (play.saved_status) wrapped(card, fonts, notice_text(*play.saved_status), 300);
+    if (play.saved_status) wrapped(card, fonts, family::score_notice_text(*play.saved_status), 300);
     blockdrop_panel_button(card, fonts, icons.font, BlockdropAction::PlayAgain, ICON_AGAIN,
                            "Play again", 0);
 }

@@ -7,20 +7,27 @@
 #include <cmath>
 
 #include "engine/app/log.hpp"
-#include "family_link.hpp"
 #include "systems.hpp"
 #include "vg_core/blockdrop/rules.hpp"
+#include "vorrel_games/family/hand_over.hpp"
 #include "vorrel_games/shell/builders.hpp"
 
 namespace vorrel_games::games::blockdrop {
 
 namespace bd = vg_core::blockdrop;
 
-std::optional<int64_t> wall_nanos() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
-    if (ns < 0) return std::nullopt;
-    return ns;
+uint64_t wall_nanos(const Clocks* clocks) {
+    const uint64_t ticks =
+        clocks && clocks->wall_ticks ? clocks->wall_ticks() : vg::system_precise_wall_ticks();
+    return vg::unix_nanos_from_ticks(ticks);
+}
+
+const family::FamilyHandle* handle_of(const Handle& handle) {
+    return handle ? &handle.get() : nullptr;
+}
+
+const Clocks* clocks_of(const ClocksRes& clocks) {
+    return clocks ? &clocks.get() : nullptr;
 }
 
 void release_held(engine::Commands& commands, Play& play) {
@@ -78,24 +85,24 @@ void blockdrop_spawn_popup(engine::Commands& commands, engine::Entity popup_laye
     }
 }
 
-void blockdrop_record_game_over(Play& play) {
+void blockdrop_record_game_over(Play& play, const family::FamilyHandle* handle) {
     if (play.saved_status || !play.game.stuck) return;
     const BlockdropGame& g = play.game;
     play.best_before = play.best;
     play.best = std::max(play.best, g.score);
     engine::log::info(LOG_TARGET, "blockdrop: game over, score {} (best {})", g.score, play.best);
-    vg_core::json::Object detail;
-    detail.set("lines", vg_core::json::Value(g.lines));
-    detail.set("placed", vg_core::json::Value(g.placed));
-    detail.set("bestCombo", vg_core::json::Value(g.best_combo));
-    detail.set("perfects", vg_core::json::Value(g.perfects));
-    detail.set("secondChance", vg_core::json::Value(g.second_chance ? 1 : 0));
-    detail.set("from", vg_core::json::Value("app"));
-    play.saved_status = hand_over_score(g.score, std::move(detail));
+    family::Detail detail = family::score_detail_map({{"lines", g.lines},
+                                                      {"placed", g.placed},
+                                                      {"bestCombo", g.best_combo},
+                                                      {"perfects", g.perfects},
+                                                      {"secondChance", g.second_chance ? 1 : 0},
+                                                      {"from", "app"}});
+    play.saved_status =
+        family::record_finished_score(handle, "blockdrop", g.score, std::move(detail));
 }
 
-void new_game(Play& play, float now, std::optional<int64_t> nanos_since_1970) {
-    play.game = blockdrop_new_run(nanos_since_1970);
+void new_game(Play& play, float now, uint64_t unix_nanos) {
+    play.game = blockdrop_new_run(unix_nanos);
     play.shown_score = 0.0f;
     play.roll.reset();
     play.held.reset();
@@ -176,8 +183,17 @@ void blockdrop_place_shape(engine::Commands& commands, Play& play, uint32_t slot
 
 namespace {
 
-void apply_button(engine::Commands& commands, Play& play, BlockdropAction action, float now,
-                  engine::Entity layer, const Fonts& fonts) {
+struct ButtonContext {
+    float now = 0.0f;
+    engine::Entity layer;
+    const Fonts* fonts = nullptr;
+    const family::FamilyHandle* handle = nullptr;
+    const Clocks* clocks = nullptr;
+};
+
+void apply_button(engine::Commands& commands, Play& play, BlockdropAction action,
+                  const ButtonContext& ctx) {
+    const float now = ctx.now;
     engine::log::info(LOG_TARGET, "blockdrop: button {}", action_name(action));
     release_held(commands, play);
     switch (action) {
@@ -190,7 +206,8 @@ void apply_button(engine::Commands& commands, Play& play, BlockdropAction action
             play.panel_at.reset();
             (void)blockdrop_board_spots(play, before, lines->rows, lines->cols, 3.0f, 3.5f, now);
             play.dealt_at = {now, now + 0.06f, now + 0.12f};
-            blockdrop_spawn_popup(commands, layer, fonts, second_chance_popup(), now, true, 1.5f);
+            blockdrop_spawn_popup(commands, ctx.layer, *ctx.fonts, second_chance_popup(), now, true,
+                                  1.5f);
             if (play.game.stuck) {
                 play.wave_at = now + 0.7f;
                 play.panel_at = now + 0.7f + 0.49f + 0.35f;
@@ -199,23 +216,23 @@ void apply_button(engine::Commands& commands, Play& play, BlockdropAction action
         }
         case BlockdropAction::EndGame:
             if (play.over != OVER_NO_ROOM) return;
-            blockdrop_record_game_over(play);
+            blockdrop_record_game_over(play, ctx.handle);
             play.over = OVER_GAME_OVER;
             return;
         case BlockdropAction::Restart:
             if (play.game.stuck) {
-                blockdrop_record_game_over(play);
-                new_game(play, now, wall_nanos());
+                blockdrop_record_game_over(play, ctx.handle);
+                new_game(play, now, wall_nanos(ctx.clocks));
             } else if (play.game.placed > 0) {
                 play.confirm_restart = true;
             } else {
-                new_game(play, now, wall_nanos());
+                new_game(play, now, wall_nanos(ctx.clocks));
             }
             return;
         case BlockdropAction::PlayAgain:
         case BlockdropAction::RestartYes:
-            blockdrop_record_game_over(play);
-            new_game(play, now, wall_nanos());
+            blockdrop_record_game_over(play, ctx.handle);
+            new_game(play, now, wall_nanos(ctx.clocks));
             return;
         case BlockdropAction::RestartNo:
             play.confirm_restart = false;
@@ -228,7 +245,7 @@ void apply_button(engine::Commands& commands, Play& play, BlockdropAction action
 void blockdrop_apply_intents(engine::Commands commands, engine::ResMut<Intents> intents,
                              engine::ResMut<Play> play_res, engine::Res<Metrics> metrics,
                              engine::Res<engine::Time> time, PopupLayerNode layer,
-                             engine::Res<Fonts> fonts) {
+                             engine::Res<Fonts> fonts, Handle handle, ClocksRes clocks) {
     if (intents.get().queue.empty()) return;
     std::vector<Intent> queue = std::move(intents->queue);
     intents->queue.clear();
@@ -257,7 +274,8 @@ void blockdrop_apply_intents(engine::Commands commands, engine::ResMut<Intents> 
         } else if (std::holds_alternative<intent::PutBack>(intent)) {
             if (play.held && !play.held->cursor) release_held(commands, play);
         } else if (const auto* button = std::get_if<intent::Button>(&intent)) {
-            apply_button(commands, play, button->action, now, popup_layer, *fonts);
+            apply_button(commands, play, button->action,
+                         {now, popup_layer, &*fonts, handle_of(handle), clocks_of(clocks)});
         }
     }
 }

@@ -22,7 +22,7 @@ void BlockdropPlugin::build(engine::App& app) {
     }
     if (!app.world().get_resource<Play>()) {
         Play play;
-        play.game = blockdrop_new_run(wall_nanos());
+        play.game = blockdrop_new_run(wall_nanos(app.world().get_resource<Clocks>()));
         app.insert_resource(std::move(play));
     }
     app.init_resource<Intents>();

@@ -25,15 +25,14 @@ std::string_view action_name(BlockdropAction a) {
     return "PlayAgain";
 }
 
-uint32_t new_run_seed(std::optional<int64_t> nanos_since_1970) {
-    if (!nanos_since_1970 || *nanos_since_1970 < 0) return 1;
-    const int64_t secs = *nanos_since_1970 / 1'000'000'000;
-    const auto sub = static_cast<uint32_t>(*nanos_since_1970 % 1'000'000'000);
+uint32_t new_run_seed(uint64_t unix_nanos) {
+    const uint64_t secs = unix_nanos / 1'000'000'000u;
+    const auto sub = static_cast<uint32_t>(unix_nanos % 1'000'000'000u);
     return sub ^ std::rotl(static_cast<uint32_t>(secs), 13);
 }
 
-BlockdropGame blockdrop_new_run(std::optional<int64_t> nanos_since_1970) {
-    return vg_core::blockdrop::new_blockdrop_game(new_run_seed(nanos_since_1970));
+BlockdropGame blockdrop_new_run(uint64_t unix_nanos) {
+    return vg_core::blockdrop::new_blockdrop_game(new_run_seed(unix_nanos));
 }
 
 }  // namespace vorrel_games::games::blockdrop

@@ -16,10 +16,12 @@
 #include "vg_core/store/game_records.hpp"
 #include "vg_core/store/kept_games.hpp"
 #include "vorrel_games/desktop/focus.hpp"
+#include "vorrel_games/family/family_handle.hpp"
 #include "vorrel_games/games/blockdrop/components.hpp"
 #include "vorrel_games/games/blockdrop/state.hpp"
 #include "vorrel_games/games/blockdrop/texts.hpp"
 #include "vorrel_games/shell/app_state.hpp"
+#include "vorrel_games/shell/clocks.hpp"
 #include "vorrel_games/shell/names.hpp"
 
 namespace vorrel_games::games::blockdrop {
@@ -36,6 +38,8 @@ struct MiniBlock {};
 // The board node with its layout, before its first layout absent.
 using BoardRect = engine::Query<const engine::ComputedNode, const engine::UiGlobalTransform,
                                 engine::With<BoardNode>>;
+using Handle = engine::MaybeRes<family::FamilyHandle>;
+using ClocksRes = engine::MaybeRes<Clocks>;
 using PopupLayerNode = engine::Single<engine::Entity, engine::With<PopupLayer>>;
 
 // Despawns the held shape's ghost (when it still exists) and lets go of the shape.
@@ -51,10 +55,12 @@ std::vector<RowCol> blockdrop_board_spots(Play& play, const vg_core::blockdrop::
 void blockdrop_spawn_popup(engine::Commands& commands, engine::Entity popup_layer,
                            const Fonts& fonts, const std::vector<PopupLine>& lines, float now,
                            bool big, float duration);
-void blockdrop_record_game_over(Play& play);
-void new_game(Play& play, float now, std::optional<int64_t> nanos_since_1970);
-// The wall clock as nanoseconds since 1970, none before 1970.
-[[nodiscard]] std::optional<int64_t> wall_nanos();
+void blockdrop_record_game_over(Play& play, const family::FamilyHandle* handle);
+void new_game(Play& play, float now, uint64_t unix_nanos);
+// The wall clock as nanoseconds since 1970 (1 before 1970), from Clocks when present.
+[[nodiscard]] uint64_t wall_nanos(const Clocks* clocks);
+[[nodiscard]] const family::FamilyHandle* handle_of(const Handle& handle);
+[[nodiscard]] const Clocks* clocks_of(const ClocksRes& clocks);
 
 // Held-shape steps.
 bool blockdrop_pick_up_shape(engine::Commands& commands, Play& play, uint32_t slot, bool touch,
@@ -71,12 +77,12 @@ engine::Entity blockdrop_spawn_ghost(engine::Commands& commands,
 
 // Entering and leaving.
 void blockdrop_restore_game(engine::MaybeResMut<Store> store, engine::ResMut<Play> play,
-                            engine::Res<engine::Time> time);
+                            engine::Res<engine::Time> time, Handle handle, ClocksRes clocks);
 void blockdrop_enter(engine::ResMut<Play> play, engine::Res<engine::Time> time,
-                     engine::ResMut<Intents> intents);
+                     engine::ResMut<Intents> intents, ClocksRes clocks);
 void blockdrop_spawn_screen(engine::Commands commands, engine::Res<Fonts> fonts,
                             engine::Res<Icons> icons);
-void blockdrop_leave(engine::MaybeResMut<Store> store, engine::ResMut<Play> play);
+void blockdrop_leave(engine::MaybeResMut<Store> store, engine::ResMut<Play> play, Handle handle);
 
 // Every frame.
 void blockdrop_fit_layout(
@@ -92,7 +98,7 @@ void blockdrop_apply_sizes(
 void blockdrop_apply_intents(engine::Commands commands, engine::ResMut<Intents> intents,
                              engine::ResMut<Play> play, engine::Res<Metrics> metrics,
                              engine::Res<engine::Time> time, PopupLayerNode layer,
-                             engine::Res<Fonts> fonts);
+                             engine::Res<Fonts> fonts, Handle handle, ClocksRes clocks);
 void blockdrop_read_input(engine::Commands commands,
                           engine::Res<engine::ButtonInput<engine::KeyCode>> keys,
                           engine::MaybeRes<KeyFocus> focus, engine::ResMut<Play> play,
@@ -117,7 +123,7 @@ void blockdrop_move_ghost(
 void blockdrop_animate_board(engine::Commands commands, engine::ResMut<Play> play,
                              engine::Res<engine::Time> time,
                              engine::Single<engine::UiTransform, engine::With<BoardWrap>> wrap,
-                             PopupLayerNode layer, engine::Res<Fonts> fonts);
+                             PopupLayerNode layer, engine::Res<Fonts> fonts, Handle handle);
 void blockdrop_draw_board(engine::Res<Play> play, engine::Res<Metrics> metrics,
                           engine::Res<engine::Time> time,
                           engine::Query<const CellNode, engine::BackgroundColor,

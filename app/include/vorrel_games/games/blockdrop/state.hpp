@@ -156,11 +156,11 @@ struct Icons {
 
 inline constexpr const char* ICON_FONT_PATH = "blockdrop/Phosphor-Bold.ttf";
 
-// The seed of a new game from the wall clock in nanoseconds since 1970 (none before
+// The seed of a new game from the wall clock in nanoseconds since 1970 (1 before
 // 1970, which seeds 1): sub-second nanoseconds XOR the seconds (low 32 bits) rotated
 // left by 13.
-[[nodiscard]] uint32_t new_run_seed(std::optional<int64_t> nanos_since_1970);
+[[nodiscard]] uint32_t new_run_seed(uint64_t unix_nanos);
 // A new game seeded so, with its first tray dealt.
-[[nodiscard]] BlockdropGame blockdrop_new_run(std::optional<int64_t> nanos_since_1970);
+[[nodiscard]] BlockdropGame blockdrop_new_run(uint64_t unix_nanos);
 
 }  // namespace vorrel_games::games::blockdrop
