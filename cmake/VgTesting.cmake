@@ -34,8 +34,13 @@ function(vg_add_test_areas lib)
     target_link_libraries(${target} PRIVATE ${lib} ${ARG_DEPS} vg_test_main)
     target_compile_definitions(${target} PRIVATE
       VG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VG_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # A library may rename an area's label where it would clash with another's.
+    set(label ${area})
+    if(DEFINED VG_TEST_LABEL_${lib}_${area})
+      set(label ${VG_TEST_LABEL_${lib}_${area}})
+    endif()
     gtest_discover_tests(${target}
-      PROPERTIES LABELS ${area}
+      PROPERTIES LABELS ${label}
       DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
   endforeach()
