@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "test_env.hpp"
 #include "test_files.hpp"
@@ -71,12 +73,15 @@ std::optional<std::uint64_t> level_in_file(const std::string& key) {
 }
 
 // The writer: opens both stores as the program does, then counts up in both files,
-// telling the parent after each finished pair of writes.
-[[noreturn]] void write_forever(int ack_fd, const PlayerKey& player, std::uint64_t limit) {
+// telling the parent after each finished pair of writes. With `other`, it checks after
+// each pair that the other writer's record in each file never went back (exit 5).
+[[noreturn]] void write_forever(int ack_fd, const PlayerKey& player, std::uint64_t limit,
+                                std::optional<PlayerKey> other = std::nullopt) {
     auto opened = open_progress_store<MarbleProgressStore<AddCoinRules>>(progress_file());
     auto [games, report] = open_kept_games_at<WordwheelForm>(games_file(), "wordwheel", {});
     MarbleProgressStore<AddCoinRules>& progress = opened.store;
     std::uint64_t n = marble_record_or_default(progress, player).coins;
+    std::uint64_t other_coins = 0, other_level = 0;
     for (std::uint64_t i = 0; i < limit; ++i) {
         ++n;
         if (store_put(progress, player, AddCoin{}).error ||
@@ -85,6 +90,14 @@ std::optional<std::uint64_t> level_in_file(const std::string& key) {
         }
         if (ack_fd >= 0 && write(ack_fd, &n, sizeof n) != sizeof n) {
             _exit(4);
+        }
+        if (other) {
+            const std::string key = player_key_string(*other);
+            const std::uint64_t c = coins_in_file(key).value_or(0);
+            const std::uint64_t l = level_in_file(key).value_or(0);
+            if (c < other_coins || l < other_level) _exit(5);
+            other_coins = c;
+            other_level = l;
         }
     }
     _exit(0);
@@ -155,15 +168,16 @@ TEST(StoreCrash, two_processes_writing_at_once_keep_both_players) {
     const PlayerKey b = PlayerKey::of_person(2);
     const pid_t pa = fork();
     if (pa == 0) {
-        write_forever(-1, a, 500);
+        write_forever(-1, a, 500, b);
     }
     const pid_t pb = fork();
     if (pb == 0) {
-        write_forever(-1, b, 500);
+        write_forever(-1, b, 500, a);
     }
     for (pid_t pid : {pa, pb}) {
         int status = 0;
         waitpid(pid, &status, 0);
+        // 5: a writer saw the other's record go back (a lost update).
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     EXPECT_EQ(coins_in_file("1"), 500u);
