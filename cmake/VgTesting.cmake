@@ -15,6 +15,9 @@ endfunction()
 # runs one area. Each GoogleTest case becomes its own CTest test and runs in its own
 # process, with a private HOME, APPDATA, LOCALAPPDATA and TMPDIR (vg_test_main).
 function(vg_add_test_areas lib)
+  if(NOT VG_HAVE_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   # CONFIGURE_DEPENDS: a new tests/<area>/ folder reconfigures the build by itself.
   file(GLOB areas CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/tests
@@ -46,8 +49,16 @@ function(vg_add_test_areas lib)
   endforeach()
 endfunction()
 
-find_package(GTest REQUIRED)
-include(GoogleTest)
+# The tests need GoogleTest, which only the test set-up installs (tools/setup/
+# packages-test.txt): without it the program and its tools still configure and build.
+find_package(GTest QUIET)
+if(GTest_FOUND)
+  set(VG_HAVE_TESTS ON)
+  include(GoogleTest)
+else()
+  set(VG_HAVE_TESTS OFF)
+  message(STATUS "GoogleTest is not installed: the test programs are left out")
+endif()
 
 # vg_add_bench(NAME SOURCES... LIBS libs...): the benchmark program build/bench/NAME.
 function(vg_add_bench name)
