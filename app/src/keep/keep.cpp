@@ -16,8 +16,9 @@ vg_core::KeepHooks keep_hooks() {
 }
 
 void log_progress_open(std::string_view game, std::string_view what,
-                       const std::filesystem::path& path, const vg_core::LoadReport& report) {
-    engine::log::info(LOG_TARGET, "{}: {} in {} ({})", game, what, path.string(), report);
+                       const std::filesystem::path& path, const vg_core::LoadReport& report,
+                       std::string_view target) {
+    engine::log::info(target, "{}: {} in {} ({})", game, what, path.string(), report);
     if (report.error) {
         crashlog::append_error_log(fmt::format("{} {}: {}", game, what, *report.error));
     }

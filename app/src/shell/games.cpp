@@ -7,6 +7,7 @@
 // Wordwheel:
 #include "vorrel_games/games/wordwheel/plugin.hpp"
 // Sudoku:
+#include "vorrel_games/games/sudoku/plugin.hpp"
 // Marble Glide:
 
 namespace vorrel_games {
@@ -20,6 +21,7 @@ void GamesPlugin::build(engine::App& app) {
     // Wordwheel:
     app.add_plugin(games::wordwheel::WordwheelPlugin{});
     // Sudoku:
+    app.add_plugin(games::sudoku::SudokuPlugin{});
     // Marble Glide:
 }
 

@@ -26,18 +26,20 @@ template <typename Form>
 
 // Logs what opening a progress store found: "{game}: {what} in {path} ({report})" and,
 // with an error, "{game} {what}: {error}" in the error log (for example "sudoku",
-// "bests" or "marbleglide", "progress").
+// "bests" or "marbleglide", "progress"), under the log target given.
 void log_progress_open(std::string_view game, std::string_view what,
-                       const std::filesystem::path& path, const vg_core::LoadReport& report);
+                       const std::filesystem::path& path, const vg_core::LoadReport& report,
+                       std::string_view target = LOG_TARGET);
 
 // Opens a progress store in the data folder and logs its report.
 template <typename Store>
 [[nodiscard]] Store open_logged_progress_store(std::string_view file_name, std::string_view game,
-                                               std::string_view what) {
+                                               std::string_view what,
+                                               std::string_view target = LOG_TARGET) {
     const std::filesystem::path path =
         vg_core::data_dir() / std::filesystem::path(std::string(file_name));
     vg_core::Opened<Store> opened = vg_core::open_progress_store<Store>(path);
-    log_progress_open(game, what, path, opened.report);
+    log_progress_open(game, what, path, opened.report, target);
     return std::move(opened.store);
 }
 
