@@ -7,6 +7,7 @@
 #include "vg_core/store/merging_store.hpp"
 #include "vg_core/sudoku/keeping.hpp"
 #include "vorrel_games/crashlog/error_log.hpp"
+#include "vorrel_games/family/hand_over.hpp"
 #include "vorrel_games/games/sudoku/log.hpp"
 #include "vorrel_games/keep/backgrounded.hpp"
 
@@ -141,9 +142,10 @@ void keep_on_exit(Play& play, GameStore* games, double now) {
     games->save_if_changed();
 }
 
-void sudoku_load_person_game(engine::ResMut<Play> play, engine::MaybeRes<BestsStore> bests,
+void sudoku_load_person_game(engine::MaybeRes<family::FamilyHandle> family,
+                             engine::ResMut<Play> play, engine::MaybeRes<BestsStore> bests,
                              engine::MaybeResMut<GameStore> games) {
-    const vg_core::PlayerKey key = vg_core::PlayerKey::guest();
+    const vg_core::PlayerKey key = family::signed_in_person_id(family);
     load_person_game(*play, key, bests ? &*bests : nullptr, games ? &*games : nullptr);
 }
 

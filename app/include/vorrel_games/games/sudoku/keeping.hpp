@@ -11,6 +11,7 @@
 #include "vg_core/store/game_records.hpp"
 #include "vg_core/store/kept_games.hpp"
 #include "vg_core/store/sudoku_store.hpp"
+#include "vorrel_games/family/family_handle.hpp"
 #include "vorrel_games/games/sudoku/play.hpp"
 
 namespace vorrel_games::games::sudoku {
@@ -68,7 +69,8 @@ void autosave(const Play& play, GameStore* games, bool backgrounded, double now)
 void keep_on_exit(Play& play, GameStore* games, double now);
 
 // On entering the game screen, first: whoever is signed in (else the guest).
-void sudoku_load_person_game(engine::ResMut<Play> play, engine::MaybeRes<BestsStore> bests,
+void sudoku_load_person_game(engine::MaybeRes<family::FamilyHandle> family,
+                             engine::ResMut<Play> play, engine::MaybeRes<BestsStore> bests,
                              engine::MaybeResMut<GameStore> games);
 // On entering, second.
 void sudoku_reset_finished(engine::ResMut<Play> play, engine::ResMut<Intents> intents);
