@@ -4,6 +4,7 @@
 // Blockdrop:
 #include "vorrel_games/games/blockdrop/plugin.hpp"
 // Puzzle Stack:
+#include "vorrel_games/games/puzzlestack/plugin.hpp"
 // Wordwheel:
 #include "vorrel_games/games/wordwheel/plugin.hpp"
 // Sudoku:
@@ -18,6 +19,7 @@ void GamesPlugin::build(engine::App& app) {
     // Blockdrop:
     app.add_plugin(games::blockdrop::BlockdropPlugin{});
     // Puzzle Stack:
+    app.add_plugin(games::puzzlestack::PuzzleStackPlugin{});
     // Wordwheel:
     app.add_plugin(games::wordwheel::WordwheelPlugin{});
     // Sudoku:

@@ -95,9 +95,10 @@ TEST(StartUp, state_before_the_first_frame) {
     const auto& w = h->world();
     EXPECT_EQ(w.resource<engine::State<Screen>>().current, Screen::Picker);
     EXPECT_EQ(w.resource<CurrentGame>().index, 0);
-    // Zavevorid has no plugin, so it is never playable; no game asks for steady frames.
+    // Zavevorid has no plugin, so it is never playable; only Puzzle Stack asks for
+    // steady frames.
     EXPECT_FALSE(w.resource<Playable>().contains(2));
-    EXPECT_TRUE(w.resource<SteadyFrames>().games.empty());
+    EXPECT_EQ(w.resource<SteadyFrames>().games, (std::unordered_set<uint8_t>{1}));
     EXPECT_EQ(w.resource<SettleFrames>().count, 0u);
     EXPECT_FALSE(w.resource<KeyFocus>().entity);
     EXPECT_FALSE(w.resource<KeyFocus>().shown);

@@ -1,0 +1,132 @@
+// The whole program in the headless harness, entered into the Puzzle Stack screen, with
+// helpers to find its nodes and press its keys and controls.
+#pragma once
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/assets/asset_server.hpp"
+#include "engine/testing/headless.hpp"
+#include "engine/ui/node.hpp"
+#include "vorrel_games/desktop/focus.hpp"
+#include "vorrel_games/games/puzzlestack/keeping.hpp"
+#include "vorrel_games/games/puzzlestack/play.hpp"
+#include "vorrel_games/games/puzzlestack/screen.hpp"
+#include "vorrel_games/run_app.hpp"
+#include "vorrel_games/shell/app_state.hpp"
+#include "vorrel_games/shell/names.hpp"
+
+namespace puzzlestack_harness {
+
+namespace ps = vorrel_games::games::puzzlestack;
+
+class Game {
+public:
+    explicit Game(float width = 430, float height = 880) {
+        setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+        engine::testing::HeadlessOptions options;
+        options.window = vorrel_games::primary_window(
+            {static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+        harness = std::make_unique<engine::testing::HeadlessApp>(options);
+        harness->app().set_error_handler([this](const engine::EngineError& e) {
+            errors.push_back(
+                fmt::format("{} `{}`: {}", engine::kind_name(e.kind), e.name, e.message));
+        });
+        vorrel_games::add_shell(harness->app());
+        harness->focus(true);
+        harness->step();
+        world().resource<engine::AssetServer>().wait_idle();
+        harness->steps(2);
+    }
+    ~Game() { EXPECT_TRUE(errors.empty()) << fmt::format("{}", fmt::join(errors, "\n")); }
+
+    engine::World& world() { return harness->world(); }
+    // Enters the screen the way the picker does.
+    void enter() {
+        world().resource_mut<vorrel_games::CurrentGame>().index = ps::GAME_INDEX;
+        world().resource_mut<engine::NextState<vorrel_games::Screen>>().set(
+            vorrel_games::Screen::Game);
+        harness->step();
+        harness->steps(2);
+    }
+    void leave() {
+        world().resource_mut<engine::NextState<vorrel_games::Screen>>().set(
+            vorrel_games::Screen::Picker);
+        harness->steps(2);
+    }
+    void step(int n = 1) { harness->steps(n); }
+    void wait(double secs) {
+        const int frames = static_cast<int>(secs * 60.0 + 0.5);
+        harness->steps(frames);
+    }
+    void press(engine::KeyCode key) {
+        harness->key_down(key);
+        harness->step();
+        harness->key_up(key);
+        harness->step();
+    }
+    engine::Vec2 centre(engine::Entity node) {
+        const auto* global = world().get<engine::UiGlobalTransform>(node);
+        const auto* computed = world().get<engine::ComputedNode>(node);
+        EXPECT_TRUE(global && computed);
+        if (!global || !computed) return {};
+        return {global->center.x * computed->inverse_scale_factor,
+                global->center.y * computed->inverse_scale_factor};
+    }
+    void click(engine::Entity node) {
+        harness->mouse_move(centre(node));
+        harness->mouse_down(engine::MouseButton::Left);
+        harness->step();
+        harness->mouse_up(engine::MouseButton::Left);
+        harness->step();
+    }
+    void tap(engine::Entity node) {
+        harness->touch_down(1, centre(node));
+        harness->step();
+        harness->touch_up(1, centre(node));
+        harness->step();
+    }
+
+    const ps::Play& play() { return world().resource<ps::Play>(); }
+    ps::Play& play_mut() { return world().resource_mut<ps::Play>(); }
+    ps::KeptPuzzleStack& store() { return world().resource_mut<ps::KeptPuzzleStack>(); }
+
+    std::optional<engine::Entity> control(ps::Intent intent) {
+        for (auto [e, ctl] : world().query<engine::Entity, const ps::Ctl>()) {
+            if (ctl->code == static_cast<uint8_t>(intent)) return e;
+        }
+        return std::nullopt;
+    }
+    std::optional<engine::Entity> well() {
+        for (auto e : world().query<engine::Entity, engine::With<ps::Well>>()) return e;
+        return std::nullopt;
+    }
+    std::string text(ps::TxtKind kind) {
+        for (auto [txt, t] : world().query<const ps::Txt, const engine::Text>()) {
+            if (txt->kind == kind) return t->text;
+        }
+        return "<none>";
+    }
+    bool shown(engine::Entity e) {
+        const auto* v = world().get<engine::InheritedVisibility>(e);
+        return v && v->visible;
+    }
+    template <typename Marker>
+    bool panel_shown() {
+        for (auto e : world().query<engine::Entity, engine::With<Marker>>()) return shown(e);
+        return false;
+    }
+    size_t nodes() { return world().query<const engine::Node>().count(); }
+
+    std::unique_ptr<engine::testing::HeadlessApp> harness;
+    std::vector<std::string> errors;
+};
+
+}  // namespace puzzlestack_harness
