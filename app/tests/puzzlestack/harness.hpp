@@ -66,33 +66,9 @@ public:
         const int frames = static_cast<int>(secs * 60.0 + 0.5);
         harness->steps(frames);
     }
-    void press(engine::KeyCode key) {
-        harness->key_down(key);
-        harness->step();
-        harness->key_up(key);
-        harness->step();
-    }
-    engine::Vec2 centre(engine::Entity node) {
-        const auto* global = world().get<engine::UiGlobalTransform>(node);
-        const auto* computed = world().get<engine::ComputedNode>(node);
-        EXPECT_TRUE(global && computed);
-        if (!global || !computed) return {};
-        return {global->center.x * computed->inverse_scale_factor,
-                global->center.y * computed->inverse_scale_factor};
-    }
-    void click(engine::Entity node) {
-        harness->mouse_move(centre(node));
-        harness->mouse_down(engine::MouseButton::Left);
-        harness->step();
-        harness->mouse_up(engine::MouseButton::Left);
-        harness->step();
-    }
-    void tap(engine::Entity node) {
-        harness->touch_down(1, centre(node));
-        harness->step();
-        harness->touch_up(1, centre(node));
-        harness->step();
-    }
+    void press(engine::KeyCode key) { harness->press(key); }
+    void click(engine::Entity node) { EXPECT_TRUE(harness->click(node)); }
+    void tap(engine::Entity node) { EXPECT_TRUE(harness->tap(node)); }
 
     const ps::Play& play() { return world().resource<ps::Play>(); }
     ps::Play& play_mut() { return world().resource_mut<ps::Play>(); }

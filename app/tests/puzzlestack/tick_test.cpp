@@ -6,6 +6,7 @@
 
 #include "engine/app/log.hpp"
 #include "fixtures.hpp"
+#include "vg_base/clock.hpp"
 #include "vg_core/puzzlestack/pieces.hpp"
 
 using namespace vorrel_games::games::puzzlestack;
@@ -292,8 +293,8 @@ TEST(PuzzleStackTick, the_countdown_deals_the_first_bag_piece_and_logs_go) {
 }
 
 TEST(PuzzleStackTick, the_seed_takes_the_low_bits_of_the_clock_and_one_before_1970) {
-    EXPECT_EQ(clock_seed(-5), 1u);
-    EXPECT_EQ(clock_seed(0x1'2345'6789LL), 0x2345'6789u);
+    EXPECT_EQ(clock_seed(vg::UNIX_EPOCH_TICKS - 5), 1u);
+    EXPECT_EQ(clock_seed(vg::UNIX_EPOCH_TICKS + 0x1'2345'6789ull), 0xC71C'7184u);  // 100 ns ticks
 }
 
 }  // namespace

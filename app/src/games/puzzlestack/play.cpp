@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/app/log.hpp"
+#include "vg_base/clock.hpp"
 #include "vg_core/puzzlestack/falling.hpp"
 #include "vg_core/puzzlestack/pieces.hpp"
 #include "vg_core/puzzlestack/rotation.hpp"
@@ -20,9 +21,8 @@ Play new_play(uint32_t seed) {
     return play;
 }
 
-uint32_t clock_seed(int64_t ns_since_1970) {
-    if (ns_since_1970 < 0) return 1;
-    return static_cast<uint32_t>(static_cast<uint64_t>(ns_since_1970) & 0xFFFFFFFFu);
+uint32_t clock_seed(uint64_t wall_ticks) {
+    return static_cast<uint32_t>(vg::unix_nanos_from_ticks(wall_ticks) & 0xFFFFFFFFu);
 }
 
 std::string clear_title(const rules::LockOutcome& outcome) {

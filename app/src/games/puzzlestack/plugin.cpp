@@ -1,36 +1,50 @@
 #include "vorrel_games/games/puzzlestack/plugin.hpp"
 
-#include <chrono>
-
 #include "engine/app/time.hpp"
+#include "vorrel_games/family/hand_over.hpp"
 #include "vorrel_games/games/puzzlestack/controls.hpp"
 #include "vorrel_games/games/puzzlestack/draw.hpp"
 #include "vorrel_games/games/puzzlestack/keeping.hpp"
 #include "vorrel_games/games/puzzlestack/screen.hpp"
 #include "vorrel_games/keep/backgrounded.hpp"
 #include "vorrel_games/keep/keep.hpp"
+#include "vorrel_games/shell/clocks.hpp"
 #include "vorrel_games/shell/games.hpp"
 
 namespace vorrel_games::games::puzzlestack {
 
 namespace {
 
-uint32_t clock_part_now() {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    return clock_seed(ns.count());
+uint32_t clock_part_now(const Clocks& clocks) {
+    return clock_seed(clocks.wall_ticks());
 }
 
-void puzzlestack_tick(engine::Res<engine::Time> time, engine::ResMut<Play> play,
+// A finished score goes to the family queue; without a family handle it is not saved.
+std::string hand_over_score(const family::FamilyHandle* handle, const FinishedScore& finished) {
+    const family::ScoreSaveStatus status =
+        family::record_finished_score(handle, "puzzlestack", finished.score,
+                                      family::score_detail_map({{"mode", "solo"},
+                                                                {"lines", finished.lines},
+                                                                {"level", finished.level},
+                                                                {"from", "app"}}));
+    return family::score_notice_text(status);
+}
+
+void puzzlestack_tick(engine::Res<engine::Time> time, engine::Res<Clocks> clocks,
+                      engine::MaybeRes<family::FamilyHandle> handle, engine::ResMut<Play> play,
                       engine::ResMut<Controls> controls, engine::ResMut<Best> best) {
-    tick(*play, *controls, *best, time->delta_secs(), clock_part_now(), HandOver{});
+    const family::FamilyHandle* family = handle ? &*handle : nullptr;
+    tick(*play, *controls, *best, time->delta_secs(), clock_part_now(*clocks),
+         [family](const FinishedScore& finished) { return hand_over_score(family, finished); });
 }
 
-void puzzlestack_restore_game(engine::MaybeResMut<KeptPuzzleStack> store,
+void puzzlestack_restore_game(engine::MaybeRes<family::FamilyHandle> handle,
+                              engine::Res<Clocks> clocks,
+                              engine::MaybeResMut<KeptPuzzleStack> store,
                               engine::ResMut<Whose> whose, engine::ResMut<Play> play,
                               engine::ResMut<Controls> controls) {
-    restore_game(*play, *controls, *whose, store ? &*store : nullptr, vg_core::PlayerKey::guest(),
-                 clock_part_now());
+    restore_game(*play, *controls, *whose, store ? &store.bypass_change_detection() : nullptr,
+                 family::signed_in_person_id(handle), clock_part_now(*clocks));
 }
 
 void puzzlestack_keep_game(engine::Res<Whose> whose, engine::Res<Play> play,

@@ -102,8 +102,9 @@ using HandOver = std::function<std::string(const FinishedScore&)>;
 
 // A new game for the seed, with its countdown.
 [[nodiscard]] Play new_play(uint32_t seed);
-// The time part of a seed: the low 32 bits of nanoseconds since 1970, or 1 before 1970.
-[[nodiscard]] uint32_t clock_seed(int64_t ns_since_1970);
+// The time part of a seed from a precise wall-clock reading: the low 32 bits of
+// nanoseconds since 1970, or 1 before 1970.
+[[nodiscard]] uint32_t clock_seed(uint64_t wall_ticks);
 
 // What one frame does to the game: `clock_part` is clock_seed of the wall clock now
 // (used only when a new game starts).
