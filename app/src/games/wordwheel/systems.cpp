@@ -49,10 +49,11 @@ void write_if_differs(engine::Mut<T>& target, U&& value) {
 
 }  // namespace
 
-void wordwheel_load_person_progress(engine::ResMut<Play> play,
+void wordwheel_load_person_progress(engine::MaybeRes<family::FamilyHandle> family,
+                                    engine::ResMut<Play> play,
                                     engine::ResMut<ProgressKeeper> keeper,
                                     engine::ResMut<LevelStore> levels) {
-    load_person_progress(*play, *keeper, *levels, vg_core::PlayerKey::guest());
+    load_person_progress(*play, *keeper, *levels, family::signed_in_person_id(family));
 }
 
 void wordwheel_spawn_screen(engine::Commands commands, engine::Res<Fonts> fonts,

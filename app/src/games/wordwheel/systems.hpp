@@ -12,6 +12,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/ui/node.hpp"
 #include "vorrel_games/desktop/focus.hpp"
+#include "vorrel_games/family/hand_over.hpp"
 #include "vorrel_games/games/wordwheel/keeping.hpp"
 #include "vorrel_games/games/wordwheel/state.hpp"
 #include "vorrel_games/shell/app_state.hpp"
@@ -21,7 +22,8 @@ namespace vorrel_games::games::wordwheel {
 
 using PrimaryWindows = engine::Query<const engine::Window, engine::With<engine::PrimaryWindow>>;
 
-void wordwheel_load_person_progress(engine::ResMut<Play> play,
+void wordwheel_load_person_progress(engine::MaybeRes<family::FamilyHandle> family,
+                                    engine::ResMut<Play> play,
                                     engine::ResMut<ProgressKeeper> keeper,
                                     engine::ResMut<LevelStore> levels);
 void wordwheel_spawn_screen(engine::Commands commands, engine::Res<Fonts> fonts,
