@@ -13,6 +13,7 @@
 #include "vorrel_games/shell/not_yet.hpp"
 #include "vorrel_games/shell/pacing.hpp"
 #include "vorrel_games/shell/picker.hpp"
+#include "vorrel_games/shell/scroll.hpp"
 #include "vorrel_games/shell/startup_config.hpp"
 
 namespace vorrel_games {
@@ -73,6 +74,7 @@ void add_shell(engine::App& app, ShellOptions options) {
                                         .run_if(engine::in_state(Screen::Picker)));
 
     app.add_plugin(DesktopPlugin{});
+    add_scrolling(app);
 }
 
 engine::DefaultPlugins default_plugins(shell::WindowSize size, std::string asset_folder,

@@ -7,6 +7,7 @@
 #include "vorrel_games/desktop/picker_rules.hpp"
 #include "vorrel_games/family/who_row.hpp"
 #include "vorrel_games/shell/builders.hpp"
+#include "vorrel_games/shell/scroll.hpp"
 
 namespace vorrel_games {
 namespace {
@@ -63,6 +64,8 @@ void build_picker(engine::Commands commands, engine::Res<Fonts> fonts,
     root.padding = engine::UiRect::all(engine::Val::px(16));
     engine::EntityCommands picker =
         commands.spawn(root, engine::DespawnOnExit<Screen>{Screen::Picker});
+    // At 360 × 640 the last row of tiles is below the window's edge.
+    scroll_vertically(picker);
     engine::ChildSpawner in_root(commands, picker.id());
 
     spawn_text(in_root, text_node(PICKER_TITLE, fonts->bold, 34.0f, LIGHT_TEXT));

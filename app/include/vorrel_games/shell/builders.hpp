@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "engine/app.hpp"
@@ -17,6 +18,7 @@
 #include "engine/ui/pointer_events.hpp"
 #include "vorrel_games/desktop/focus.hpp"
 #include "vorrel_games/shell/app_state.hpp"
+#include "vorrel_games/shell/scroll.hpp"
 
 namespace vorrel_games {
 
@@ -55,7 +57,16 @@ template <typename F, typename... P>
 void observe_activation_with(engine::EntityCommands& button, std::string_view name, F fn,
                              std::tuple<P...>*) {
     button.observe(std::string(name) + "_observer_2",
-                   [fn](engine::On<engine::Pointer<engine::Click>>&, P... params) {
+                   [fn](engine::On<engine::Pointer<engine::Click>>& on,
+                        engine::MaybeRes<ScrollGestures> scrolls, P... params) {
+                       // The release of a drag that scrolled a column is no click.
+                       using R = decltype(fn(std::forward<P>(params)...));
+                       if (scrolls && scrolls->cancels_click(on->pointer)) {
+                           if constexpr (std::is_void_v<R>)
+                               return;
+                           else
+                               return R(vg::success());
+                       }
                        return fn(std::forward<P>(params)...);
                    });
     button.observe(std::string(name) + "_observer_1", [fn](engine::On<KeyActivate>&, P... params) {
@@ -65,9 +76,9 @@ void observe_activation_with(engine::EntityCommands& button, std::string_view na
 }  // namespace detail
 
 // Gives a button its two activations with one effect: `{name}_observer_2` on a
-// pointer click (on the button or any of its unpickable labels) and
-// `{name}_observer_1` on KeyActivate. `fn` takes what an observer takes after its
-// event (Commands, Res, ResMut, Query, ...), e.g.
+// pointer click (on the button or any of its unpickable labels; not the release of a
+// drag that scrolled a column) and `{name}_observer_1` on KeyActivate. `fn` takes what an observer
+// takes after its event (Commands, Res, ResMut, Query, ...), e.g.
 //   observe_activation(button, "sudoku_new_game", [](ResMut<Play> play) { ... });
 template <typename F>
 engine::EntityCommands& observe_activation(engine::EntityCommands& button, std::string_view name,
