@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -553,4 +555,42 @@ TEST(ShellEndToEnd, the_harness_starts_focused_and_aims_taps_and_clicks_at_logic
     ASSERT_TRUE(focused);
     ASSERT_TRUE(h.world().get<PickerTile>(*focused));
     EXPECT_EQ(h.world().get<PickerTile>(*focused)->game, 2);
+}
+
+TEST(ShellEndToEnd, a_screen_font_still_loading_keeps_frames_coming_until_it_is_in) {
+    // An icon font of a screen's own, in a FIFO: the asset worker waits in it until we
+    // write its bytes.
+    const std::filesystem::path root = vg::testing::test_root() / "slow-font";
+    std::filesystem::create_directories(root / "assets");
+    std::filesystem::create_directory_symlink(std::filesystem::path(VG_SOURCE_DIR) / "assets/fonts",
+                                              root / "assets/fonts");
+    const std::filesystem::path fifo = root / "assets/icons.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Shell shell(shell::DEFAULT_WINDOW_SIZE, root.string(), /*wait_for_assets=*/false);
+    shell.start();
+    shell.step(40);
+    const uint64_t settled = shell.redraws();
+
+    auto& w = shell.world();
+    const auto& assets = w.resource<engine::AssetServer>();
+    const auto icons = assets.load<engine::Font>("icons.ttf");
+    w.spawn(text_node("x", icons, 20.0f, LIGHT_TEXT));
+    shell.step(40);
+    EXPECT_GE(shell.redraws(), settled + 40);
+
+    // The real font's bytes arrive: it loads, and the frames stop once it is in.
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    std::ifstream real(std::filesystem::path(VG_SOURCE_DIR) / "assets" / REGULAR_FONT_PATH,
+                       std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(real)), {});
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(writer);
+    assets.wait_idle();
+    shell.step(2);
+    EXPECT_EQ(assets.load_state(icons), engine::LoadState::Loaded);
+    const uint64_t loaded = shell.redraws();
+    shell.step(5);
+    EXPECT_EQ(shell.redraws(), loaded);
 }

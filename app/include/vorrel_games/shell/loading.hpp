@@ -10,9 +10,11 @@
 
 namespace vorrel_games {
 
-// Every frame: while a UI image or a font loads, or settle frames remain, asks for the
-// next frame, counting the settle frames down.
+// Every frame: while a UI image, the shell's fonts or any font a text node uses (a
+// screen's icon font) loads, or settle frames remain, asks for the next frame, counting
+// the settle frames down.
 void keep_awake_while_loading(engine::Query<const engine::ImageNode> images,
+                              engine::Query<const engine::TextFont> text_fonts,
                               engine::Res<Fonts> fonts, engine::Res<engine::AssetServer> server,
                               engine::ResMut<SettleFrames> settle,
                               engine::MessageWriter<engine::RequestRedraw> redraw);
