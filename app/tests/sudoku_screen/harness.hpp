@@ -24,9 +24,19 @@ namespace sudoku_screen_test {
 
 using engine::KeyCode;
 
+// 2026-01-01 00:00:00 UTC on the wall clocks; the monotonic clock never moves.
+inline vorrel_games::ShellOptions pinned_clocks() {
+    vorrel_games::ShellOptions options;
+    options.clocks.wall_ms = [] { return int64_t{1'767'225'600'000}; };
+    options.clocks.wall_ticks = [] { return uint64_t{134'114'880'000'000'000}; };
+    options.clocks.monotonic = [] { return 0.0; };
+    return options;
+}
+
 class SudokuShell {
 public:
-    explicit SudokuShell(float width = 430, float height = 880) {
+    explicit SudokuShell(float width = 430, float height = 880,
+                         vorrel_games::ShellOptions shell = pinned_clocks()) {
         setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
         engine::testing::HeadlessOptions options;
         options.window.requested_width = static_cast<uint32_t>(width);
@@ -36,7 +46,7 @@ public:
             errors.push_back(
                 fmt::format("{} `{}`: {}", engine::kind_name(e.kind), e.name, e.message));
         });
-        vorrel_games::add_shell(harness->app());
+        vorrel_games::add_shell(harness->app(), std::move(shell));
         harness->focus(true);
         harness->step();
         world().resource<engine::AssetServer>().wait_idle();

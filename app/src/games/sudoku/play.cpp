@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "engine/app/log.hpp"
@@ -171,26 +170,19 @@ ApplyOutcome apply_sudoku_intents(Play& play, const std::vector<SudokuIntent>& i
     return out;
 }
 
-PuzzleSources program_puzzle_sources() {
-    PuzzleSources out;
-    out.seed = [] {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
-        return ns > 0 ? static_cast<uint64_t>(ns) : uint64_t{1};
-    };
-    out.monotonic_secs = vg::system_monotonic_clock();
-    return out;
+PuzzleSources puzzle_sources(const Clocks& clocks) {
+    return PuzzleSources{[wall = clocks.wall_ticks] { return vg::unix_nanos_from_ticks(wall()); },
+                         clocks.monotonic};
 }
 
 void sudoku_apply_intents(engine::ResMut<Intents> intents, engine::ResMut<Play> play,
-                          engine::Res<engine::RealTime> time,
+                          engine::Res<engine::RealTime> time, engine::Res<Clocks> clocks,
                           engine::ResMut<engine::NextState<Screen>> next,
                           engine::MessageWriter<engine::RequestRedraw> redraw) {
     if (intents.get().queue.empty()) return;
     const std::vector<SudokuIntent> queue = std::exchange(intents->queue, {});
     const ApplyOutcome out =
-        apply_sudoku_intents(*play, queue, time->elapsed_secs_f64(), program_puzzle_sources());
+        apply_sudoku_intents(*play, queue, time->elapsed_secs_f64(), puzzle_sources(*clocks));
     if (out.back) next->set(Screen::Picker);
     redraw.write(engine::RequestRedraw{});
 }

@@ -16,6 +16,7 @@
 #include "vg_core/sudoku/difficulty.hpp"
 #include "vg_core/sudoku/game.hpp"
 #include "vorrel_games/games/sudoku/scoring.hpp"
+#include "vorrel_games/shell/clocks.hpp"
 #include "vorrel_games/shell/names.hpp"
 
 namespace vorrel_games::games::sudoku {
@@ -124,14 +125,13 @@ void solve_puzzle(Play& play, double now);
 ApplyOutcome apply_sudoku_intents(Play& play, const std::vector<SudokuIntent>& intents, double now,
                                   const PuzzleSources& sources);
 
-// The seed (wall-clock nanoseconds since 1970, 1 before it) and generation timer of
-// the running program.
-[[nodiscard]] PuzzleSources program_puzzle_sources();
+// The seed (wall-clock nanoseconds since 1970, 1 before it) and the generation timer.
+[[nodiscard]] PuzzleSources puzzle_sources(const Clocks& clocks);
 
 // Every frame: takes the queue and applies it; one redraw request when it held anything.
 // An empty queue touches nothing.
 void sudoku_apply_intents(engine::ResMut<Intents> intents, engine::ResMut<Play> play,
-                          engine::Res<engine::RealTime> time,
+                          engine::Res<engine::RealTime> time, engine::Res<Clocks> clocks,
                           engine::ResMut<engine::NextState<Screen>> next,
                           engine::MessageWriter<engine::RequestRedraw> redraw);
 
