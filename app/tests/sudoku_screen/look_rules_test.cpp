@@ -29,7 +29,8 @@ TEST(SudokuGridLook, table_of_cells) {
         std::vector<std::pair<uint64_t, CellLook>> want;
     };
     const std::vector<Case> cases = {
-        {"no game: plain and empty", [](Play& p) { p.game.reset(); },
+        {"no game: plain and empty",
+         [](Play& p) { p.game.reset(); },
          {{0, {CELL, CREAM, 0}}, {40, {CELL, CREAM, 0}}}},
         {"no selection: only wrong digits stand out",
          [](Play& p) { p.game->values[1] = 7; },
@@ -48,8 +49,11 @@ TEST(SudokuGridLook, table_of_cells) {
          {{1, {ERROR_BG, RED, 4}}, {2, {SELECTED, CREAM, 4}}}},
         {"an empty selection lights row, column and box, no same digit",
          [](Play& p) { p.selected = 40; },
-         {{36, {PEER, CREAM, 4}}, {4, {PEER, CREAM, 7}}, {30, {PEER, CREAM, 7}},
-          {0, {CELL, PLAYER_BLUE, 0}}, {41, {PEER, CREAM, 3}}}},
+         {{36, {PEER, CREAM, 4}},
+          {4, {PEER, CREAM, 7}},
+          {30, {PEER, CREAM, 7}},
+          {0, {CELL, PLAYER_BLUE, 0}},
+          {41, {PEER, CREAM, 3}}}},
         {"a selected 5 lights every other 5",
          [](Play& p) {
              p.game->values[40] = 5;
@@ -123,13 +127,17 @@ TEST(SudokuPadLook, table_of_digits_and_tools) {
     };
     const std::vector<Case> cases = {
         {"no game: nine left at full strength", [](Play& p) { p.game.reset(); }, 4, full},
-        {"notes mode turns digits blue", [](Play& p) {
+        {"notes mode turns digits blue",
+         [](Play& p) {
              p.game.reset();
              p.notes_mode = true;
          },
-         4, {BUTTON_FILL, BUTTON_BORDER, PLAYER_BLUE, "9 left", MUTED}},
+         4,
+         {BUTTON_FILL, BUTTON_BORDER, PLAYER_BLUE, "9 left", MUTED}},
         {"two 5s still open", nullptr, 5, {BUTTON_FILL, BUTTON_BORDER, CREAM, "2 left", MUTED}},
-        {"nine 3s with one wrong: 0 left, not done", [](Play& p) { p.game->values[0] = 3; }, 3,
+        {"nine 3s with one wrong: 0 left, not done",
+         [](Play& p) { p.game->values[0] = 3; },
+         3,
          {BUTTON_FILL, BUTTON_BORDER, CREAM, "0 left", MUTED}},
         {"ten 3s never go below 0",
          [](Play& p) {
@@ -137,8 +145,11 @@ TEST(SudokuPadLook, table_of_digits_and_tools) {
              p.game->values[40] = 3;
              p.game->values[80] = 3;
          },
-         3, {BUTTON_FILL, BUTTON_BORDER, CREAM, "0 left", MUTED}},
-        {"a finished digit fades, also in notes mode", [](Play& p) { p.notes_mode = true; }, 4,
+         3,
+         {BUTTON_FILL, BUTTON_BORDER, CREAM, "0 left", MUTED}},
+        {"a finished digit fades, also in notes mode",
+         [](Play& p) { p.notes_mode = true; },
+         4,
          {alpha(BUTTON_FILL, 0.35f), alpha(BUTTON_BORDER, 0.35f), faded_muted, "done",
           faded_muted}},
     };
@@ -162,9 +173,11 @@ TEST(SudokuPadLook, table_of_digits_and_tools) {
 }
 
 TEST(SudokuPanelText, points_grouped_breakdown_and_card_width) {
-    const std::vector<std::pair<uint32_t, std::string>> grouped = {
-        {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"},
-        {4294967295u, "4,294,967,295"}};
+    const std::vector<std::pair<uint32_t, std::string>> grouped = {{0, "0"},
+                                                                   {999, "999"},
+                                                                   {1000, "1,000"},
+                                                                   {1234567, "1,234,567"},
+                                                                   {4294967295u, "4,294,967,295"}};
     for (const auto& [n, text] : grouped) EXPECT_EQ(format_points_grouped(n), text);
 
     EXPECT_EQ(breakdown_text(compute_points(Difficulty::Expert, 4000, 2, 3)),
@@ -176,8 +189,8 @@ TEST(SudokuPanelText, points_grouped_breakdown_and_card_width) {
               "1,000\u00A0solve  \u00B7  -1,200\u00A0for\u00A012\u00A0hints  \u00B7  "
               "-50\u00A0for\u00A01\u00A0mistake  \u00B7  never\u00A0below\u00A0100");
 
-    for (const auto& [window, card] : std::vector<std::pair<float, float>>{
-             {300, 240}, {400, 336}, {600, 380}, {1280, 380}}) {
+    for (const auto& [window, card] :
+         std::vector<std::pair<float, float>>{{300, 240}, {400, 336}, {600, 380}, {1280, 380}}) {
         EXPECT_EQ(card_width(window), card) << window;
     }
 }
@@ -192,15 +205,24 @@ TEST(SudokuPanelText, record_lines_table) {
     };
     using S = LineStyle;
     const std::vector<Case> cases = {
-        {"first solve", {{}, true, true}, {2139, 100},
-         RecordLine{"Your first Easy solve!", S::GoldIcon}, std::nullopt},
-        {"more points, not faster", {{1500, 60}, true, false}, {2139, 60},
+        {"first solve",
+         {{}, true, true},
+         {2139, 100},
+         RecordLine{"Your first Easy solve!", S::GoldIcon},
+         std::nullopt},
+        {"more points, not faster",
+         {{1500, 60}, true, false},
+         {2139, 60},
          RecordLine{"New best! (was 1,500)", S::GoldIcon},
          RecordLine{"Your best Easy time is 1:00", S::Muted}},
-        {"faster, not more points", {{2500, 200}, false, true}, {2500, 100},
+        {"faster, not more points",
+         {{2500, 200}, false, true},
+         {2500, 100},
          RecordLine{"Your best Easy score is 2,500", S::Muted},
          RecordLine{"Your fastest yet (was 3:20)", S::Gold}},
-        {"an earlier best with only a time: was 0", {{std::nullopt, 50}, true, false}, {2139, 50},
+        {"an earlier best with only a time: was 0",
+         {{std::nullopt, 50}, true, false},
+         {2139, 50},
          RecordLine{"New best! (was 0)", S::GoldIcon},
          RecordLine{"Your best Easy time is 0:50", S::Muted}},
     };
