@@ -9,11 +9,7 @@ namespace {
 
 using testing::FamilyServer;
 
-HubOptions trusting_test_root() {
-    HubOptions options;
-    options.extra_trust_root_pem = testing::test_pki().ca.string();
-    return options;
-}
+using testing::trusting_test_root;
 
 using SessionResult = std::variant<Account, HubError>;
 using ScoreResult = std::variant<bool, HubError>;

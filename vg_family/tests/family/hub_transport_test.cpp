@@ -9,11 +9,7 @@ namespace {
 using testing::Cert;
 using testing::FamilyServer;
 
-HubOptions trusting_test_root() {
-    HubOptions options;
-    options.extra_trust_root_pem = testing::test_pki().ca.string();
-    return options;
-}
+using testing::trusting_test_root;
 
 TEST(HubTransport, posts_json_over_verified_tls) {
     FamilyServer server(testing::default_people());

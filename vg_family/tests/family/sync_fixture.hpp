@@ -20,25 +20,6 @@
 
 namespace vg_family::testing {
 
-inline Sealer test_sealer() {
-    auto flip = [](std::string_view in) {
-        std::string out(in);
-        for (char& c : out) c = static_cast<char>(c ^ 0x5a);
-        return out;
-    };
-    return {[flip](std::string_view plain) -> vg::Result<std::string> { return "S" + flip(plain); },
-            [flip](std::string_view sealed) -> vg::Result<std::string> {
-                if (sealed.empty() || sealed[0] != 'S') return vg::error("sealed for someone else");
-                return flip(sealed.substr(1));
-            }};
-}
-
-inline hub::HubOptions trusting_test_root() {
-    hub::HubOptions options;
-    options.extra_trust_root_pem = test_pki().ca.string();
-    return options;
-}
-
 struct CycleLog {
     std::mutex lock;
     std::condition_variable changed;

@@ -1,4 +1,4 @@
-#include "test_server.hpp"
+#include "vg_family/testing/family_server.hpp"
 
 #include <fmt/format.h>
 #include <httplib.h>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <stdexcept>
-
-#include "test_env.hpp"
 
 namespace fs = std::filesystem;
 
@@ -49,28 +49,36 @@ void make_leaf(const fs::path& dir, const std::string& root, const std::string& 
 
 }  // namespace
 
-const TestPki& test_pki() {
-    static const TestPki pki = [] {
-        const fs::path dir = vg::testing::test_root() / "pki";
-        fs::create_directories(dir);
-        make_root(dir, "family-test-root");
-        make_root(dir, "stranger-root");
-        make_leaf(dir, "family-test-root", "server", "IP:127.0.0.1,DNS:localhost");
-        make_leaf(dir, "family-test-root", "wrong-host", "DNS:elsewhere.invalid");
-        make_leaf(dir, "stranger-root", "untrusted", "IP:127.0.0.1,DNS:localhost");
-        return TestPki{dir / "family-test-root.pem", dir / "server.pem",     dir / "server.key",
+fs::path default_pki_dir() {
+    // Fixed at the first call: a test that points TMPDIR elsewhere later must still
+    // find the server's certificates and their root together.
+    static const fs::path dir = fs::temp_directory_path() / "family-test-pki";
+    return dir;
+}
+
+const TestPki& test_pki(const fs::path& dir) {
+    static std::mutex lock;
+    static std::map<fs::path, TestPki> made;
+    const std::lock_guard guard(lock);
+    if (auto found = made.find(dir); found != made.end()) return found->second;
+    fs::create_directories(dir);
+    make_root(dir, "family-test-root");
+    make_root(dir, "stranger-root");
+    make_leaf(dir, "family-test-root", "server", "IP:127.0.0.1,DNS:localhost");
+    make_leaf(dir, "family-test-root", "wrong-host", "DNS:elsewhere.invalid");
+    make_leaf(dir, "stranger-root", "untrusted", "IP:127.0.0.1,DNS:localhost");
+    return made[dir] =
+               TestPki{dir / "family-test-root.pem", dir / "server.pem",     dir / "server.key",
                        dir / "wrong-host.pem",       dir / "wrong-host.key", dir / "untrusted.pem",
                        dir / "untrusted.key"};
-    }();
-    return pki;
 }
 
 std::vector<std::string> default_people() {
     return {"--person", "Ada:1234:7", "--person", "Bo:0000:8"};
 }
 
-FamilyServer::FamilyServer(std::vector<std::string> args, Cert cert) {
-    const TestPki& pki = test_pki();
+FamilyServer::FamilyServer(std::vector<std::string> args, Cert cert, const fs::path& pki_dir) {
+    const TestPki& pki = test_pki(pki_dir);
     const fs::path cert_path = cert == Cert::Good        ? pki.server_cert
                                : cert == Cert::WrongHost ? pki.wrong_host_cert
                                                          : pki.untrusted_cert;
@@ -138,6 +146,25 @@ nlohmann::json FamilyServer::stats() {
     const auto res = client.Get("/_test/stats");
     if (!res || res->status != 200) throw std::runtime_error("stats request failed");
     return nlohmann::json::parse(res->body);
+}
+
+Sealer test_sealer() {
+    auto flip = [](std::string_view in) {
+        std::string out(in);
+        for (char& c : out) c = static_cast<char>(c ^ 0x5a);
+        return out;
+    };
+    return {[flip](std::string_view plain) -> vg::Result<std::string> { return "S" + flip(plain); },
+            [flip](std::string_view sealed) -> vg::Result<std::string> {
+                if (sealed.empty() || sealed[0] != 'S') return vg::error("sealed for someone else");
+                return flip(sealed.substr(1));
+            }};
+}
+
+hub::HubOptions trusting_test_root(const fs::path& pki_dir) {
+    hub::HubOptions options;
+    options.extra_trust_root_pem = test_pki(pki_dir).ca.string();
+    return options;
 }
 
 }  // namespace vg_family::testing
