@@ -7,6 +7,7 @@
 #include "vorrel_games/crashlog/error_log.hpp"
 #include "vorrel_games/desktop/desktop_plugin.hpp"
 #include "vorrel_games/desktop/focus.hpp"
+#include "vorrel_games/family/family_plugin.hpp"
 #include "vorrel_games/shell/app_state.hpp"
 #include "vorrel_games/shell/games.hpp"
 #include "vorrel_games/shell/loading.hpp"
@@ -58,7 +59,7 @@ void add_shell(engine::App& app, ShellOptions options) {
         app.add_systems(engine::OnEnter(screen),
                         engine::system("reset_update_mode", reset_update_mode));
 
-    // The family screens' plugin is added here, before the games, once it exists.
+    app.add_plugin(family::FamilyPlugin{std::move(options.family)});
     app.add_plugin(GamesPlugin{});
 
     app.add_systems(engine::Startup, engine::system("spawn_camera", spawn_camera));

@@ -5,6 +5,7 @@
 
 #include "engine/app.hpp"
 #include "engine/platform/platform_plugin.hpp"
+#include "vorrel_games/family/family_plugin.hpp"
 #include "vorrel_games/shell/clocks.hpp"
 #include "vorrel_games/shell/startup_config.hpp"
 
@@ -30,7 +31,9 @@ void build_app(engine::App& app);
 struct ShellOptions {
     // Inserted as the Clocks resource.
     Clocks clocks;
-    // The family screens' options follow here.
+    // The family server, its trust root, the sealer, the clock and the sync-cycle
+    // observer (the clock defaults to `clocks.wall_ms`).
+    family::FamilyOptions family;
 };
 
 // Everything start-up adds after the engine's own plugins: the application-wide state

@@ -12,6 +12,7 @@
 #include "vg_family/log.hpp"
 #include "vg_family/sync/handle.hpp"
 #include "vorrel_games/family/queue_start.hpp"
+#include "vorrel_games/shell/clocks.hpp"
 
 namespace vorrel_games::family {
 
@@ -36,7 +37,10 @@ vg_family::sync::Wake wake_for(const engine::World& world) {
 
 void FamilyPlugin::build(engine::App& app) {
     engine::World& world = app.world();
-    const vg::WallClock clock = options.clock ? *options.clock : vg::system_wall_clock();
+    const Clocks* clocks = world.get_resource<Clocks>();
+    const vg::WallClock clock = options.clock ? *options.clock
+                                : clocks      ? clocks->wall_ms
+                                              : vg::system_wall_clock();
     const fs::path data = vg_core::data_dir();
     vg_family::hub::Hub hub(options.server_address, options.hub);
 

@@ -25,6 +25,7 @@
 #include "vg_family/testing/family_server.hpp"
 #include "vorrel_games/family/family_plugin.hpp"
 #include "vorrel_games/family/hand_over.hpp"
+#include "vorrel_games/run_app.hpp"
 
 namespace family_test {
 
@@ -63,6 +64,8 @@ struct RunOptions {
     int64_t now_ms = 1'750'000'000'000;
     // Runs on the sync thread at every cycle, after it is counted.
     std::function<void()> on_cycle;
+    // The whole program's shell (add_shell) instead of the family plugin alone.
+    bool whole_shell = false;
 };
 
 // One start of the program's family side, in the folders the environment names.
@@ -71,8 +74,17 @@ public:
     explicit FamilyRun(RunOptions run = {}) {
         setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
         now_ms->store(run.now_ms);
-        h = std::make_unique<engine::testing::HeadlessApp>();
-        h->app().add_plugin(FamilyPlugin{options(run)});
+        if (run.whole_shell) {
+            engine::testing::HeadlessOptions window;
+            window.window = vorrel_games::primary_window(vorrel_games::shell::DEFAULT_WINDOW_SIZE);
+            h = std::make_unique<engine::testing::HeadlessApp>(window);
+            vorrel_games::ShellOptions shell;
+            shell.family = options(run);
+            vorrel_games::add_shell(h->app(), std::move(shell));
+        } else {
+            h = std::make_unique<engine::testing::HeadlessApp>();
+            h->app().add_plugin(FamilyPlugin{options(run)});
+        }
     }
     ~FamilyRun() { h.reset(); }
 

@@ -7,16 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/assets/asset_server.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/platform/render_target.hpp"
+#include "engine/platform/waker.hpp"
 #include "engine/render/mesh2d.hpp"
 #include "engine/testing/headless.hpp"
 #include "engine/ui/node.hpp"
@@ -106,6 +109,16 @@ public:
             if (t->text == text) return e;
         }
         return std::nullopt;
+    }
+    // The family sync thread wakes the loop once in its first cycle; an idle count
+    // starts after that wake has arrived.
+    void let_the_first_sync_wake_pass() {
+        const auto& waker = world().resource<engine::EventLoopWaker>();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (waker.wake_count() == 0 && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_GE(waker.wake_count(), 1u);
     }
     const KeyFocus& focus() { return world().resource<KeyFocus>(); }
     bool outlined(engine::Entity e) { return world().get<engine::Outline>(e) != nullptr; }
@@ -454,6 +467,7 @@ TEST(ShellEndToEnd, the_idle_picker_wakes_only_every_5_s_with_focus_and_60_s_wit
     Shell shell;
     shell.harness->focus(true);
     shell.start();
+    shell.let_the_first_sync_wake_pass();
     // The settle burst and the loads are over well within a second.
     shell.harness->run_for(2.0);
     ASSERT_EQ(shell.world().resource<SettleFrames>().count, 0u);
@@ -474,6 +488,7 @@ TEST(ShellEndToEnd, a_key_wakes_the_idle_picker_at_once) {
     Shell shell;
     shell.harness->focus(true);
     shell.start();
+    shell.let_the_first_sync_wake_pass();
     shell.harness->run_for(2.0);
     const double start = shell.harness->now();
     shell.harness->at(start + 1.0,

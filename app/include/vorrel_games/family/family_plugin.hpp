@@ -27,7 +27,7 @@ struct FamilyOptions {
     // Only tests set its extra trust root: the program trusts the system store alone.
     vg_family::hub::HubOptions hub;
     std::optional<vg_family::Sealer> sealer;  // none: the system's
-    std::optional<vg::WallClock> clock;       // none: the shell's wall clock
+    std::optional<vg::WallClock> clock;       // none: the Clocks resource's wall_ms
     vg_family::sync::CycleObserver on_cycle;
 };
 
