@@ -47,10 +47,11 @@ inline ps::Play line_over_gap(int32_t first_full_row = 21) {
     return play;
 }
 
-// The top four rows full except where the piece stands: no new piece fits.
+// The top four rows full but for their last column, the piece well below them: no new
+// piece fits, and no row is cleared.
 inline ps::Play topping_out() {
     ps::Play play = running({0, 10, 0, T});
-    for (size_t i = 0; i < 40; ++i) play.game.board[i] = 4;
+    for (size_t i = 0; i < 40; ++i) play.game.board[i] = i % 10 == 9 ? 0 : 4;
     return play;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@
 #include "engine/assets/asset_server.hpp"
 #include "engine/testing/headless.hpp"
 #include "engine/ui/node.hpp"
+#include "vg_base/clock.hpp"
+#include "vg_core/puzzlestack/record.hpp"
+#include "vg_core/store/files.hpp"
+#include "vg_core/store/game_file.hpp"
 #include "vorrel_games/desktop/focus.hpp"
 #include "vorrel_games/games/puzzlestack/keeping.hpp"
 #include "vorrel_games/games/puzzlestack/play.hpp"
@@ -26,6 +31,35 @@
 namespace puzzlestack_harness {
 
 namespace ps = vorrel_games::games::puzzlestack;
+
+// The pinned wall clock: seeds are its low 32 bits of nanoseconds.
+inline constexpr uint64_t PINNED_NANOS = 1'767'000'000'123'456'700ull;
+inline constexpr uint32_t PINNED_SEED = static_cast<uint32_t>(PINNED_NANOS & 0xFFFFFFFFu);
+
+inline std::filesystem::path game_file() {
+    return vg_core::data_dir() / vg_core::PuzzlestackForm::FILE_NAME;
+}
+
+// The player's record in the file, if any.
+inline std::optional<vg_core::puzzlestack::Saved> kept_in_file(const std::string& key = "guest") {
+    vg_core::GameFileLoad loaded = vg_core::load_game_file(game_file());
+    auto* read = std::get_if<vg_core::GameFileLoaded>(&loaded);
+    if (!read) return std::nullopt;
+    const vg_core::json::Value* value = read->players.find(key);
+    if (!value) return std::nullopt;
+    vg::Result<vg_core::puzzlestack::Saved> saved = vg_core::puzzlestack_saved_from_value(*value);
+    if (!saved) return std::nullopt;
+    return *saved;
+}
+
+// Writes a kept game for the guest before the program starts.
+inline void keep_before_start(const vg_core::puzzlestack::PuzzleStackGame& game) {
+    std::filesystem::create_directories(game_file().parent_path());
+    auto [store, report] =
+        vg_core::open_kept_games_at<vg_core::PuzzlestackForm>(game_file(), "puzzlestack", {});
+    ASSERT_TRUE(store.keep_write(vg_core::PlayerKey::guest(),
+                                 vg_core::puzzlestack::puzzlestack_saved_clone(game)));
+}
 
 class Game {
 public:
@@ -39,8 +73,9 @@ public:
             errors.push_back(
                 fmt::format("{} `{}`: {}", engine::kind_name(e.kind), e.name, e.message));
         });
-        vorrel_games::add_shell(harness->app());
-        harness->focus(true);
+        vorrel_games::ShellOptions shell;
+        shell.clocks.wall_ticks = [] { return vg::UNIX_EPOCH_TICKS + PINNED_NANOS / 100; };
+        vorrel_games::add_shell(harness->app(), std::move(shell));
         harness->step();
         world().resource<engine::AssetServer>().wait_idle();
         harness->steps(2);
