@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/assets/asset_server.hpp"
 #include "engine/testing/headless.hpp"
 #include "engine/ui/node.hpp"
+#include "vg_core/store/files.hpp"
 #include "vorrel_games/desktop/focus.hpp"
 #include "vorrel_games/games/sudoku/play.hpp"
 #include "vorrel_games/games/sudoku/screen.hpp"
@@ -36,8 +38,14 @@ inline vorrel_games::ShellOptions pinned_clocks() {
 class SudokuShell {
 public:
     explicit SudokuShell(float width = 430, float height = 880,
-                         vorrel_games::ShellOptions shell = pinned_clocks()) {
+                         vorrel_games::ShellOptions shell = pinned_clocks(), bool focused = true,
+                         bool fresh_folder = true) {
         setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+        if (fresh_folder) {
+            for (const char* name : {"sudoku.json", "sudoku-game.json"}) {
+                std::filesystem::remove(vg_core::data_dir() / name);
+            }
+        }
         engine::testing::HeadlessOptions options;
         options.window.requested_width = static_cast<uint32_t>(width);
         options.window.requested_height = static_cast<uint32_t>(height);
@@ -47,7 +55,7 @@ public:
                 fmt::format("{} `{}`: {}", engine::kind_name(e.kind), e.name, e.message));
         });
         vorrel_games::add_shell(harness->app(), std::move(shell));
-        harness->focus(true);
+        harness->focus(focused);
         harness->step();
         world().resource<engine::AssetServer>().wait_idle();
         harness->steps(3);
