@@ -46,7 +46,6 @@
 #include <fmt/ranges.h>
 #include <sys/stat.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -127,23 +126,6 @@ struct Run {
     bool keep_home = false;
 };
 
-// Clocks that read the harness's fake time: the wall clock starts at clock_ms.
-vorrel_games::Clocks pinned_clocks(engine::testing::HeadlessApp& h, int64_t clock_ms) {
-    const double start = h.now();
-    auto* harness = &h;
-    auto elapsed_ticks = [harness, start] {
-        return static_cast<int64_t>(std::llround((harness->now() - start) * 1e7));
-    };
-    vorrel_games::Clocks clocks;
-    clocks.wall_ms = [elapsed_ticks, clock_ms] { return clock_ms + elapsed_ticks() / 10'000; };
-    clocks.wall_ticks = [elapsed_ticks, clock_ms] {
-        return static_cast<uint64_t>(static_cast<int64_t>(vg::UNIX_EPOCH_TICKS) +
-                                     clock_ms * 10'000 + elapsed_ticks());
-    };
-    clocks.monotonic = [harness] { return harness->now(); };
-    return clocks;
-}
-
 fs::path fixture_path(const std::string& home) {
     if (home.find('/') != std::string::npos) return home;
     return fs::path(VG_SOURCE_DIR) / "tools/screenshots/fixtures" / home;
@@ -176,7 +158,8 @@ int play(const Run& run) {
     options.window = vorrel_games::primary_window(vorrel_games::shell::clamp_window_size(run.size));
     engine::testing::HeadlessApp harness(options);
     vorrel_games::ShellOptions shell;
-    shell.clocks = pinned_clocks(harness, run.clock_ms);
+    shell.clocks =
+        vorrel_games::clocks_following([&harness] { return harness.now(); }, run.clock_ms);
     vorrel_games::add_shell(harness.app(), std::move(shell));
     harness.step();
     screenshots::Player player(harness, run.out);

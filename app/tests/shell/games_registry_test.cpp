@@ -235,3 +235,25 @@ TEST(StartUp, the_pacing_reset_is_the_first_entry_system_of_every_screen) {
         EXPECT_EQ(entry->order().front(), "reset_update_mode") << screen_name(screen);
     }
 }
+
+TEST(StartUp, pinned_clocks_reach_the_shell_and_advance_only_with_the_fake_time) {
+    setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+    engine::testing::HeadlessApp h;
+    ShellOptions options;
+    // 2024-01-01 00:00:00 UTC.
+    options.clocks = clocks_following([&h] { return h.now(); }, 1704067200000);
+    add_shell(h.app(), std::move(options));
+    const Clocks& clocks = h.world().resource<Clocks>();
+    EXPECT_EQ(clocks.wall_ms(), 1704067200000);
+    EXPECT_EQ(vg::unix_nanos_from_ticks(clocks.wall_ticks()), 1704067200000000000ull);
+    const double start = clocks.monotonic();
+    h.steps(3, 0.25);
+    EXPECT_EQ(clocks.wall_ms(), 1704067200750);
+    EXPECT_EQ(vg::unix_nanos_from_ticks(clocks.wall_ticks()), 1704067200750000000ull);
+    EXPECT_DOUBLE_EQ(clocks.monotonic() - start, 0.75);
+    // Without options the shell reads the system's clocks.
+    engine::testing::HeadlessApp plain;
+    add_shell(plain.app());
+    EXPECT_NEAR(static_cast<double>(plain.world().resource<Clocks>().wall_ms()),
+                static_cast<double>(vg::system_wall_ms()), 5000.0);
+}
