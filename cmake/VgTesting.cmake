@@ -10,7 +10,8 @@ function(vg_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# vg_add_test_areas(LIB DEPS...): every folder under tests/ is one test program,
+# vg_add_test_areas(LIB [ENGINE_PCH] DEPS...): every folder under tests/ is one test
+# program (with ENGINE_PCH, compiled with the engine's precompiled headers),
 # labelled with the folder's name (tests/store -> label "store"), so `ctest -L store`
 # runs one area. Each GoogleTest case becomes its own CTest test and runs in its own
 # process, with a private HOME, APPDATA, LOCALAPPDATA and TMPDIR (vg_test_main).
@@ -18,7 +19,7 @@ function(vg_add_test_areas lib)
   if(NOT VG_HAVE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE_PCH" "" "DEPS" ${ARGN})
   # CONFIGURE_DEPENDS: a new tests/<area>/ folder reconfigures the build by itself.
   file(GLOB areas CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/tests
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/*)
@@ -35,6 +36,9 @@ function(vg_add_test_areas lib)
     add_executable(${target} ${srcs})
     target_include_directories(${target} PRIVATE ${dir} ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${target} PRIVATE ${lib} ${ARG_DEPS} vg_test_main)
+    if(ARG_ENGINE_PCH)
+      vg_engine_pch(${target} TESTS)
+    endif()
     target_compile_definitions(${target} PRIVATE
       VG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VG_BINARY_DIR="${PROJECT_BINARY_DIR}")
     # A library may rename an area's label where it would clash with another's.

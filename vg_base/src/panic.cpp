@@ -44,6 +44,10 @@ void run_fatal_hook(const PanicInfo& info) {
     if (hook) hook(info);
 }
 
+void panic_vformat(const char* file, int line, fmt::string_view format, fmt::format_args args) {
+    panic_at(file, line, fmt::vformat(format, args));
+}
+
 void panic_at(const char* file, int line, std::string message) {
     PanicInfo info{file ? file : "(unknown)", line, current_thread_name(), std::move(message)};
     run_fatal_hook(info);

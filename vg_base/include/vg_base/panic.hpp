@@ -48,11 +48,25 @@ void print_standard_report(const PanicInfo& info);
 void install_terminate_handler();
 
 [[noreturn]] void panic_at(const char* file, int line, std::string message);
+[[noreturn]] void panic_vformat(const char* file, int line, fmt::string_view format,
+                                fmt::format_args args);
+
+namespace detail {
+// The message is formatted out of line, in the library: an assert costs its call site
+// a branch and a call, not an inlined format.
+template <typename... Args>
+[[noreturn, gnu::cold, gnu::noinline]] void panic_with(const char* file, int line,
+                                                       fmt::format_string<Args...> format,
+                                                       Args&&... args) {
+    panic_vformat(file, line, format, fmt::make_format_args(args...));
+}
+}  // namespace detail
 
 }  // namespace vg
 
-#define VG_PANIC(...) ::vg::panic_at(__FILE__, __LINE__, ::fmt::format(__VA_ARGS__))
-#define VG_ASSERT(cond, ...)                                                          \
-    do {                                                                              \
-        if (!(cond)) ::vg::panic_at(__FILE__, __LINE__, ::fmt::format(__VA_ARGS__)); \
+#define VG_PANIC(...) ::vg::detail::panic_with(__FILE__, __LINE__, __VA_ARGS__)
+#define VG_ASSERT(cond, ...)                                                      \
+    do {                                                                          \
+        if (!(cond)) [[unlikely]]                                                 \
+            ::vg::detail::panic_with(__FILE__, __LINE__, __VA_ARGS__);            \
     } while (0)

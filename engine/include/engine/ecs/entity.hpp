@@ -3,9 +3,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 
 namespace engine {
 
@@ -34,11 +36,19 @@ struct std::hash<engine::Entity> {
     }
 };
 
+namespace engine {
+// "3v1", or "PLACEHOLDER".
+[[nodiscard]] std::string entity_text(Entity e);
+}  // namespace engine
+
+// The text is made out of line: formatting it here with fmt::format_to would compile
+// fmt's whole formatting engine into every file that formats an entity.
 template <>
-struct fmt::formatter<engine::Entity> : fmt::formatter<std::string_view> {
+struct fmt::formatter<engine::Entity> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
     template <typename Ctx>
     auto format(engine::Entity e, Ctx& ctx) const {
-        if (e.is_placeholder()) return fmt::format_to(ctx.out(), "PLACEHOLDER");
-        return fmt::format_to(ctx.out(), "{}v{}", e.index, e.generation);
+        const std::string text = engine::entity_text(e);
+        return std::copy(text.begin(), text.end(), ctx.out());
     }
 };
