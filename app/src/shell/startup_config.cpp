@@ -5,11 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "vg_base/process.hpp"
 #include "vg_base/utf8.hpp"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -82,18 +79,7 @@ std::string asset_folder_for(bool asset_root_set, const std::optional<fs::path>&
 
 std::string asset_folder_from_env() {
     const bool root_set = std::getenv("ENGINE_ASSET_ROOT") != nullptr;
-#if defined(_WIN32)
-    wchar_t buffer[32768];
-    const DWORD n = GetModuleFileNameW(nullptr, buffer, 32768);
-    const bool known = n > 0 && n < 32768;
-    return asset_folder_for(
-        root_set,
-        known ? std::optional<fs::path>(fs::path(std::wstring(buffer, n))) : std::nullopt);
-#else
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return asset_folder_for(root_set, ec ? std::nullopt : std::optional<fs::path>(exe));
-#endif
+    return asset_folder_for(root_set, vg::executable_path());
 }
 
 }  // namespace vorrel_games::shell

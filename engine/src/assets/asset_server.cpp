@@ -1,7 +1,5 @@
 #include "engine/assets/asset_server.hpp"
 
-#include <SDL.h>
-
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -13,6 +11,7 @@
 
 #include "engine/app/log.hpp"
 #include "engine/platform/platform_plugin.hpp"
+#include "platform/os_assets.hpp"
 #include "vg_base/thread_name.hpp"
 
 namespace engine {
@@ -61,7 +60,7 @@ struct AssetServer::Inner {
         work();
         // SDL keeps its error text in thread-local storage that it frees only for its
         // own threads; a failed decode on this thread would leak it otherwise.
-        SDL_TLSCleanup();
+        platform::release_thread_state();
     }
 
     void work() {
@@ -132,11 +131,7 @@ AssetServer& AssetServer::operator=(AssetServer&& other) noexcept {
 
 std::filesystem::path AssetServer::default_root() {
     if (const char* env = std::getenv("ENGINE_ASSET_ROOT"); env && *env) return env;
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path p = base;
-        SDL_free(base);
-        return p;
-    }
+    if (auto folder = platform::program_folder()) return *folder;
     return std::filesystem::current_path();
 }
 

@@ -4,9 +4,6 @@
 #include <cmath>
 #include <variant>
 #include <vector>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "engine/app/frame_stats.hpp"
 #include "engine/ecs/query.hpp"
@@ -15,6 +12,7 @@
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/tessellate.hpp"
 #include "ui_state.hpp"
+#include "vg_base/process.hpp"
 
 namespace engine::ui_detail {
 namespace {
@@ -248,11 +246,9 @@ void draw_ui(World& w) {
     for (uint64_t id : uploaded)
         if (Image* img = images->get_mut_untracked(Handle<Image>{id}))
             std::vector<uint8_t>().swap(img->rgba);
-#if defined(__GLIBC__)
     // The decoder's and the dropped buffers' pages sit free in the allocator's arenas;
     // hand them back to the system.
-    malloc_trim(0);
-#endif
+    vg::release_free_memory();
 }
 
 }  // namespace engine::ui_detail
