@@ -1,10 +1,10 @@
 // Fitting the Blockdrop screen to its window: the window-only estimate, and the
 // measured refinement, which must settle instead of flipping a pixel every frame.
+#include "vorrel_games/games/blockdrop/fitting.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "vorrel_games/games/blockdrop/fitting.hpp"
 
 namespace bd = vorrel_games::games::blockdrop;
 
@@ -15,8 +15,8 @@ TEST(BlockdropFitting, window_path_table) {
         bool wide;
     };
     const Case cases[] = {
-        {430, 880, 45, 45, false},  {360, 640, 27, 27, false},  {1280, 720, 62, 37, true},
-        {1920, 1080, 80, 48, true}, {100, 100, 24, 24, false},  {1280, 800, 73, 43, true},
+        {430, 880, 45, 45, false},  {360, 640, 27, 27, false}, {1280, 720, 62, 37, true},
+        {1920, 1080, 80, 48, true}, {100, 100, 24, 24, false}, {1280, 800, 73, 43, true},
     };
     for (const Case& c : cases) {
         const bd::Metrics m = bd::fit_metrics(c.w, c.h, std::nullopt, bd::Metrics{});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/ui/node.hpp"
 #include "games/blockdrop/systems.hpp"
 #include "vg_core/blockdrop/rules.hpp"
+#include "vg_core/store/files.hpp"
 #include "vorrel_games/run_app.hpp"
 
 namespace bdt {
@@ -59,9 +61,16 @@ inline rules::BlockdropGame game_of(const std::vector<std::string>& rows,
 
 class Screen {
 public:
+    // A fresh app; unless `keep_files`, without the games kept by an earlier app of
+    // the same test.
     explicit Screen(uint32_t width = 430, uint32_t height = 880, double scale = 1.0,
-                    std::optional<rules::BlockdropGame> game = std::nullopt) {
+                    std::optional<rules::BlockdropGame> game = std::nullopt,
+                    bool keep_files = false) {
         setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+        if (!keep_files) {
+            std::error_code ec;
+            std::filesystem::remove(vg_core::data_dir() / "blockdrop-game.json", ec);
+        }
         engine::testing::HeadlessOptions options;
         options.window = vorrel_games::primary_window({width, height});
         if (scale != 1.0) {
@@ -85,13 +94,17 @@ public:
     bd::Play& play() { return world().resource_mut<bd::Play>(); }
     const bd::Metrics& metrics() { return world().resource<bd::Metrics>(); }
 
-    // Starts the program and opens Blockdrop from the picker by keys.
-    void enter() {
+    void start() {
         harness->step();
         world().resource<engine::AssetServer>().wait_idle();
         harness->steps(3);
-        press(KeyCode::Enter);
-        press(KeyCode::Enter);
+    }
+    // Starts the program and opens Blockdrop as a chosen tile would.
+    void enter() {
+        start();
+        world().resource_mut<vorrel_games::CurrentGame>().index = 0;
+        world().resource_mut<engine::NextState<vorrel_games::Screen>>().set(
+            vorrel_games::Screen::Game);
         settle();
     }
     // Frames until the deal-in and the fitting are done.
