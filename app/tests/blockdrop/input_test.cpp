@@ -245,17 +245,20 @@ TEST(BlockdropMouse, at_scale_factor_two_a_carried_dot_lands_on_the_clicked_cell
 
 TEST(BlockdropTouch, a_tap_lifts_and_puts_back_also_with_jitter) {
     for (float jitter : {0.0f, 3.0f}) {
-        Screen s(430, 880, 1.0, game_of(EMPTY, {"dot", "square-2", "dot"}));
+        Screen s(430, 880, 1.0, game_of(EMPTY, {"dot", "dot", "dot"}));
         s.enter();
-        const engine::Vec2 at = s.centre(s.slot(1));
+        // Near the slot's top the lifted dot hangs over the bottom row, where it fits.
+        const engine::Entity slot = s.slot(1);
+        const engine::Vec2 at{s.centre(slot).x, s.centre(slot).y - s.logical_size(slot).y / 2 + 6};
         s.harness->touch_down(4, at);
         s.step();
         ASSERT_TRUE(s.play().held);
         EXPECT_GT(s.play().held->lift, 0.0f);
         for (int i = 1; i <= 4; ++i) {
-            s.harness->touch_move(4, {at.x + jitter * (i % 2), at.y + jitter * 0.5f});
+            s.harness->touch_move(4, {at.x + jitter * static_cast<float>(i % 2), at.y + jitter});
             s.step();
         }
+        ASSERT_TRUE(s.play().held->spot) << "the fixture must hang the dot over the board";
         s.harness->touch_up(4, {at.x + jitter, at.y});
         s.step(2);
         EXPECT_FALSE(s.play().held) << jitter;
