@@ -124,7 +124,7 @@ public:
     engine::Entity single() {
         auto q = world().query<engine::Entity, engine::With<Marker>>();
         auto one = q.single();
-        EXPECT_TRUE(one.has_value());
+        EXPECT_TRUE(static_cast<bool>(one));
         return one ? *one : engine::Entity::placeholder();
     }
     // Logical centre of a node.
