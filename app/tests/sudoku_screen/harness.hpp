@@ -39,8 +39,8 @@ class SudokuShell {
 public:
     explicit SudokuShell(float width = 430, float height = 880,
                          vorrel_games::ShellOptions shell = pinned_clocks(), bool focused = true,
-                         bool fresh_folder = true) {
-        setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+                         bool fresh_folder = true, const std::string& assets = VG_SOURCE_DIR) {
+        setenv("ENGINE_ASSET_ROOT", assets.c_str(), 1);
         if (fresh_folder) {
             for (const char* name : {"sudoku.json", "sudoku-game.json"}) {
                 std::filesystem::remove(vg_core::data_dir() / name);
