@@ -97,6 +97,14 @@ TEST(SudokuFiles, a_best_that_could_not_be_saved_is_told_under_the_record_lines)
     EXPECT_TRUE(shell.text_entity(UNSAVED_LINE));
     EXPECT_TRUE(shell.text_entity("Your first Easy solve!"));
     EXPECT_TRUE(fs::exists(vorrel_games::crashlog::error_log_path()));
+
+    // An arrow moves the panel's focus from Play again to New difficulty; Enter takes it.
+    shell.step(30);
+    shell.press(KeyCode::ArrowDown);
+    ASSERT_TRUE(shell.focused());
+    EXPECT_EQ(shell.text_under(*shell.focused()), "New difficulty");
+    shell.press(KeyCode::Enter);
+    EXPECT_EQ(shell.play().mode, SudokuMode::Chooser);
 }
 
 TEST(SudokuFiles, without_the_icon_font_the_screen_still_plays) {
