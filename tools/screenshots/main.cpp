@@ -1,7 +1,8 @@
 // screenshots: runs the program headless at a window size, plays a list of steps and
 // saves a PNG of each screen it is asked to. Each run is private and repeatable: it gets
 // a fresh temporary HOME, APPDATA, LOCALAPPDATA, XDG_RUNTIME_DIR and TMPDIR (removed
-// afterwards), no family server (every request is offline), and pinned clocks that
+// afterwards), no family server (every request is offline) and no session bus (so no
+// keyring), and pinned clocks that
 // advance only with the frames' fake time, so two runs with the same arguments give
 // the same PNGs.
 //
@@ -102,6 +103,8 @@ public:
         setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
         // Not https: every family request is offline, whatever the caller's setting.
         setenv("VG_FAMILY_SERVER", "offline", 1);
+        // No session bus: a sign-in is never sealed into the caller's keyring.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     }
     ~PrivateFolders() {
         std::error_code ec;
