@@ -205,13 +205,49 @@ void add_node(World& w, UiState& st, UiRenderer& r, const StackEntry& s) {
     }
 }
 
+// Whether everything the node paints lies outside its clip, as the rows of a long list
+// scrolled out of view do. Its paint may reach past its box by an outline, a shadow
+// or text overflowing it, so the box is widened by those first.
+bool wholly_clipped(World& w, const UiState& st, const StackEntry& s) {
+    if (s.clip.is_unbounded()) return false;
+    const ui::NodeLayout& l = st.tree.nodes[s.node].layout;
+    const float vw = st.viewport_w, vh = st.viewport_h;
+    float reach = 2.0f;  // anti-aliased edges
+    if (const Outline* o = w.get<Outline>(s.entity)) {
+        reach += px(o->width, l.width, vw, vh) + std::max(0.0f, px(o->offset, l.width, vw, vh));
+    }
+    if (const BoxShadow* shadows = w.get<BoxShadow>(s.entity)) {
+        for (const ShadowStyle& bs : shadows->shadows) {
+            reach += std::abs(px(bs.x_offset, l.width, vw, vh)) +
+                     std::abs(px(bs.y_offset, l.height, vw, vh)) +
+                     std::abs(px(bs.spread_radius, l.width, vw, vh)) +
+                     std::abs(px(bs.blur_radius, l.width, vw, vh));
+        }
+    }
+    if (w.get<Text>(s.entity)) reach += std::max(l.width, l.height);
+    const render::Vec2 corners[] = {s.transform.apply({-reach, -reach}),
+                                    s.transform.apply({l.width + reach, -reach}),
+                                    s.transform.apply({-reach, l.height + reach}),
+                                    s.transform.apply({l.width + reach, l.height + reach})};
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (const render::Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return x1 <= s.clip.x0 || x0 >= s.clip.x1 || y1 <= s.clip.y0 || y0 >= s.clip.y1;
+}
+
 }  // namespace
 
 void build_draw_list(World& w, UiState& st, UiRenderer& r) {
     r.list.clear();
     add_scene(w, st, r.list);
     for (const StackEntry& s : st.stack) {
-        if (s.visible && !s.clip.is_empty() && s.transform.scale() >= 1e-6f) add_node(w, st, r, s);
+        if (s.visible && !s.clip.is_empty() && s.transform.scale() >= 1e-6f &&
+            !wholly_clipped(w, st, s))
+            add_node(w, st, r, s);
     }
 }
 

@@ -303,3 +303,42 @@ TEST(UiNodes, hierarchy_change_with_a_text_change_in_the_same_frame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of a scrolled list outside its box are not drawn; a row whose outline reaches
+// into the box still is.
+TEST(UiNodes, nodes_wholly_outside_their_clip_are_left_out_of_the_draw_list) {
+    UiApp a;
+    const Entity root = a.root(full());
+    Node list = sized(200, 100);
+    list.flex_direction = FlexDirection::Column;
+    list.overflow.y = OverflowAxis::Scroll;
+    const Entity scroller = a.spawn(root, list, ScrollPosition{{0, 200}});
+    std::vector<Entity> rows;
+    for (int i = 0; i < 40; ++i) {
+        Node row = sized(200, 20);
+        row.flex_shrink = 0;
+        rows.push_back(a.spawn(scroller, row, BackgroundColor{Color::srgb_u8(10, 20, 30)}));
+    }
+    // Row 8 ends 20 px above the box; its outline, 25 px wide, reaches into it.
+    a.world().insert(rows[8], Outline{Val::px(25), Val::px(0), Color::srgb_u8(200, 0, 0)});
+    a.h.step();
+    a.h.step();
+    auto& st = *a.world().get_resource_ptr<ui_detail::UiState>();
+    auto& r = *a.world().get_resource_ptr<ui_detail::UiRenderer>();
+    ui_detail::build_draw_list(a.world(), st, r);
+    size_t rects = 0, outlines = 0;
+    for (const auto& c : r.list.commands) {
+        rects += std::holds_alternative<render::RectCmd>(c.shape) ? 1 : 0;
+        outlines += std::holds_alternative<render::OutlineCmd>(c.shape) ? 1 : 0;
+    }
+    r.list.clear();
+    // Rows 10 to 14 show (200 to 300 px); the rows on either edge may be kept for their
+    // anti-aliased edges.
+    EXPECT_GE(rects, 5u);
+    EXPECT_LE(rects, 8u);
+    EXPECT_EQ(outlines, 1u);
+}
+
+}  // namespace
