@@ -2,10 +2,14 @@
 // keys, mouse and touch, pausing, and keeping the game between visits and restarts.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/app/log.hpp"
 #include "fixtures.hpp"
 #include "harness.hpp"
 #include "vg_core/puzzlestack/pieces.hpp"
+#include "vg_family/queue/file.hpp"
 
 using namespace puzzlestack_harness;
 using engine::KeyCode;
@@ -14,6 +18,12 @@ using ps::TxtKind;
 namespace rules = vg_core::puzzlestack;
 
 namespace {
+
+std::vector<vg_family::queue::PendingScore> queued_scores() {
+    std::ifstream in(vg_core::data_dir() / "scores.json");
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    return vg_family::queue::parse_queue_file(bytes).scores;
+}
 
 TEST(PuzzleStackScreen, a_fresh_game_played_by_keys_mouse_and_touch_is_kept_exactly) {
     engine::LogCapture log;
@@ -120,11 +130,34 @@ TEST(PuzzleStackScreen, a_kept_game_resumes_by_enter_clears_a_row_and_tops_out) 
     g.wait(0.2);
     EXPECT_TRUE(g.panel_shown<ps::OverPanel>());
     EXPECT_EQ(g.text(TxtKind::OverNotice), g.play().notice);
-    EXPECT_FALSE(g.play().notice.empty());
+    // Nobody is signed in: the score waits in the family queue on this device.
+    EXPECT_EQ(g.play().notice,
+              "Nobody's signed in, so this score is kept on this device. It goes to the family "
+              "board once someone signs in and adds it.");
+    const auto queue = queued_scores();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].game, "puzzlestack");
+    EXPECT_EQ(queue[0].score, g.play().game.score);
+    EXPECT_EQ(queue[0].detail, (vg_core::json::Object{{"mode", "solo"},
+                                                      {"lines", g.play().game.lines},
+                                                      {"level", g.play().game.level},
+                                                      {"from", "app"}}));
     g.wait(0.5);
     g.press(KeyCode::Enter);
     EXPECT_FALSE(g.play().over_for);
     EXPECT_EQ(g.text(TxtKind::Countdown), "3");
+}
+
+TEST(PuzzleStackScreen, a_game_over_at_score_0_sends_nothing) {
+    keep_before_start(puzzlestack_fixtures::topping_out().game);
+    Game g;
+    g.enter();
+    g.wait(0.5);
+    g.press(KeyCode::Enter);
+    g.press(KeyCode::KeyC);  // the held piece's successor cannot enter
+    ASSERT_TRUE(g.play().over_for);
+    EXPECT_EQ(g.play().notice, ps::ZERO_SCORE_NOTICE);
+    EXPECT_TRUE(queued_scores().empty());
 }
 
 }  // namespace
