@@ -141,3 +141,34 @@ TEST(SudokuScreen, two_hundred_visits_leave_nothing_behind) {
     };
     vorrel_games::test_support::expect_visits_leave_nothing_behind(*shell.harness, 3, 200, options);
 }
+
+TEST(SudokuScreen, the_tools_act_on_a_press_by_mouse_or_touch) {
+    SudokuShell shell;
+    shell.enter_sudoku();
+    shell.step(30);
+    shell.press(KeyCode::Enter);
+    auto tool = [&](uint8_t t) {
+        return *shell.find<Tool>([&](const Tool& x) { return x.tool == t; });
+    };
+    uint64_t open = 0;
+    while (shell.play().game->values[open] != 0) ++open;
+    const uint8_t answer = shell.play().game->solution[open];
+    const uint8_t wrong = answer % 9 + 1;
+
+    ASSERT_TRUE(shell.harness->click(*shell.cell(open)));
+    EXPECT_EQ(shell.play().selected, open);
+    ASSERT_TRUE(shell.harness->tap(tool(2)));  // Notes
+    EXPECT_TRUE(shell.play().notes_mode);
+    ASSERT_TRUE(shell.harness->click(tool(2)));
+    EXPECT_FALSE(shell.play().notes_mode);
+    ASSERT_TRUE(shell.harness->tap(*shell.pad_key(wrong)));
+    EXPECT_EQ(shell.play().game->values[open], wrong);
+    ASSERT_TRUE(shell.harness->click(tool(1)));  // Erase
+    EXPECT_EQ(shell.play().game->values[open], 0);
+    ASSERT_TRUE(shell.harness->tap(tool(0)));  // Undo: the wrong digit is back
+    EXPECT_EQ(shell.play().game->values[open], wrong);
+    ASSERT_TRUE(shell.harness->click(tool(3)));  // Hint: the selected wrong cell is mended
+    EXPECT_EQ(shell.play().game->values[open], answer);
+    EXPECT_EQ(shell.play().game->hints, 1u);
+    EXPECT_TRUE(shell.text_entity("1 mistake"));
+}
