@@ -82,6 +82,18 @@ TEST(SudokuScreen, panels_focus_their_button_and_cover_the_grid) {
     const auto new_game = shell.find<NewGameButton>([](const NewGameButton&) { return true; });
     ASSERT_TRUE(new_game);
     EXPECT_EQ(*shell.world().get<engine::Visibility>(*new_game), engine::Visibility::Inherited);
+    const auto focused_wait = [&] {
+        return shell.world().resource<engine::UpdateSettings>().focused_mode;
+    };
+    EXPECT_EQ(focused_wait(), engine::UpdateMode::reactive_low_power(0.25));
+    // Losing the window's focus stops the clock; getting it back starts it again.
+    shell.harness->focus(false);
+    shell.step();
+    EXPECT_FALSE(shell.play().clock_started);
+    EXPECT_EQ(focused_wait(), engine::UpdateMode::reactive_low_power(5.0));
+    shell.harness->focus(true);
+    shell.step();
+    EXPECT_TRUE(shell.play().clock_started);
 
     // Tab reaches "New game"; Enter opens the chooser over the puzzle.
     shell.press(KeyCode::Tab);
@@ -89,6 +101,7 @@ TEST(SudokuScreen, panels_focus_their_button_and_cover_the_grid) {
     ASSERT_EQ(shell.focused(), new_game);
     shell.press(KeyCode::Enter);
     ASSERT_EQ(shell.play().mode, SudokuMode::ChooserOverPuzzle);
+    EXPECT_EQ(focused_wait(), engine::UpdateMode::reactive_low_power(5.0));
     shell.step();
     EXPECT_EQ(*shell.world().get<engine::Visibility>(*new_game), engine::Visibility::Hidden);
     ASSERT_TRUE(shell.focused());
