@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/app/frame_stats.hpp"
 #include "engine/app/log.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/testing/headless.hpp"
@@ -171,6 +172,10 @@ TEST(WordwheelScreen, journey_by_keys_mouse_and_touch_across_a_restart) {
         << read_data("wordwheel.json");
 
     s.h->steps(100);  // 1.6 s: the panel is up and its button has taken the focus
+    // Shuffle and Hint, which the panel covers, are out of the keyboard's reach.
+    for (auto v : s.world().query<const engine::Visibility, engine::With<ww::WheelButton>>()) {
+        EXPECT_EQ(*v, engine::Visibility::Hidden);
+    }
     s.enter();
     EXPECT_EQ(s.play().level, 1u);
     s.settle();
@@ -217,6 +222,13 @@ TEST(WordwheelScreen, letters_typed_in_one_frame_all_count_in_their_order) {
     s.h->key_up(KeyCode::KeyR);
     s.h->step();
     EXPECT_EQ(vg_core::wordwheel::path_word(s.play().path, s.play().wheel), "CUR");
+    // A "?" typed on any key asks for a hint, as the slash key does.
+    s.h->key_with_text(KeyCode::Comma, "?");
+    s.h->key_up(KeyCode::Comma);
+    s.h->step();
+    ASSERT_TRUE(s.play().feedback);
+    EXPECT_EQ(s.play().feedback->text, "Here's a letter");
+    s.type("cur");
     // Escape clears the word, a second one leaves for the picker.
     s.h->press(KeyCode::Escape);
     EXPECT_TRUE(s.play().path.empty());
@@ -402,6 +414,25 @@ TEST(WordwheelScreen, arrows_move_over_the_map_and_the_list_follows) {
     s.settle();
     EXPECT_FALSE(s.play().on_map);
     EXPECT_EQ(s.play().level, chosen);
+}
+
+TEST(WordwheelScreen, a_still_screen_lays_nothing_out_and_sleeps) {
+    Screen s;
+    s.open_from_picker();
+    s.h->steps(120);
+    const auto& stats = s.world().resource<engine::FrameStats>();
+    EXPECT_EQ(stats.layout_runs, 0u);
+    EXPECT_EQ(stats.nodes_laid_out, 0u);
+    // A drag writes only the line pieces that are shown.
+    s.h->mouse_move(s.letter_at('c'));
+    s.h->step();
+    s.h->mouse_down(engine::MouseButton::Left);
+    s.h->step();
+    s.h->steps(3);
+    EXPECT_EQ(stats.layout_runs, 0u);  // resting on the letter: nothing moves
+    s.h->mouse_up(engine::MouseButton::Left);
+    s.h->steps(120);
+    EXPECT_LE(s.h->run_for(60.0), 13u);
 }
 
 TEST(WordwheelScreen, leaving_any_game_screen_drops_the_arrow_keys_focus_rule) {

@@ -239,8 +239,8 @@ void build_wordwheel_level_map(engine::Commands& commands, const Fonts& fonts,
 }
 
 void spawn_wordwheel_screen(engine::Commands& commands, const Fonts& fonts,
-                            engine::AssetServer& assets, Play& state, KeyFocus* focus, float width,
-                            float height) {
+                            const engine::AssetServer& assets, Play& state, KeyFocus* focus,
+                            float width, float height) {
     const engine::Handle<engine::Font> icon = assets.load<engine::Font>(ICON_FONT);
     if (state.on_map) {
         build_wordwheel_level_map(commands, fonts, icon, state, focus, width, level_count());

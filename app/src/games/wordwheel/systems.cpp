@@ -36,7 +36,7 @@ std::optional<WindowSize> primary_size(PrimaryWindows& windows) {
     return WindowSize{(*w)->resolution.width(), (*w)->resolution.height()};
 }
 
-void build_screen(engine::Commands& commands, const Fonts& fonts, engine::AssetServer& assets,
+void build_screen(engine::Commands& commands, const Fonts& fonts, const engine::AssetServer& assets,
                   Play& play, engine::MaybeResMut<KeyFocus>& focus, WindowSize size) {
     KeyFocus* key_focus = focus ? &*focus : nullptr;
     spawn_wordwheel_screen(commands, fonts, assets, play, key_focus, size.width, size.height);
@@ -62,8 +62,7 @@ void wordwheel_spawn_screen(engine::Commands commands, engine::Res<Fonts> fonts,
     play->drag.reset();
     play->path.clear();
     if (std::optional<WindowSize> size = primary_size(windows)) {
-        build_screen(commands, *fonts, const_cast<engine::AssetServer&>(*assets), *play, focus,
-                     *size);
+        build_screen(commands, *fonts, *assets, *play, focus, *size);
     }
 }
 
@@ -99,7 +98,7 @@ void wordwheel_rebuild_screen(engine::Commands commands,
     for (engine::Entity root : roots) {
         commands.entity(root).despawn();
     }
-    build_screen(commands, *fonts, const_cast<engine::AssetServer&>(*assets), *play, focus, *size);
+    build_screen(commands, *fonts, *assets, *play, focus, *size);
 }
 
 vg::Status wordwheel_drag_input(

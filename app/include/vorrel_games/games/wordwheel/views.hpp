@@ -43,7 +43,7 @@ void build_wordwheel_level_map(engine::Commands& commands, const Fonts& fonts,
 
 // Builds the level view or the map, as `state.on_map` says.
 void spawn_wordwheel_screen(engine::Commands& commands, const Fonts& fonts,
-                            engine::AssetServer& assets, Play& state, KeyFocus* focus, float width,
-                            float height);
+                            const engine::AssetServer& assets, Play& state, KeyFocus* focus,
+                            float width, float height);
 
 }  // namespace vorrel_games::games::wordwheel
