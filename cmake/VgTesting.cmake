@@ -10,8 +10,9 @@ function(vg_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# vg_add_test_areas(LIB [ENGINE_PCH] DEPS...): every folder under tests/ is one test
-# program (with ENGINE_PCH, compiled with the engine's precompiled headers),
+# vg_add_test_areas(LIB [ENGINE_PCH] DEPS... [SKIP_ON_WINDOWS files...]): every folder
+# under tests/ is one test program (with ENGINE_PCH, compiled with the engine's
+# precompiled headers; the files named after SKIP_ON_WINDOWS are left out on Windows),
 # labelled with the folder's name (tests/store -> label "store"), so `ctest -L store`
 # runs one area. Each GoogleTest case becomes its own CTest test and runs in its own
 # process, with a private HOME, APPDATA, LOCALAPPDATA and TMPDIR (vg_test_main).
@@ -19,7 +20,7 @@ function(vg_add_test_areas lib)
   if(NOT VG_HAVE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "ENGINE_PCH" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE_PCH" "" "DEPS;SKIP_ON_WINDOWS" ${ARGN})
   # CONFIGURE_DEPENDS: a new tests/<area>/ folder reconfigures the build by itself.
   file(GLOB areas CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/tests
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/*)
@@ -29,6 +30,11 @@ function(vg_add_test_areas lib)
       continue()
     endif()
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(WIN32)
+      foreach(skip ${ARG_SKIP_ON_WINDOWS})
+        list(FILTER srcs EXCLUDE REGEX "/${skip}$")
+      endforeach()
+    endif()
     if(NOT srcs)
       continue()
     endif()

@@ -1,3 +1,6 @@
+// Built only beside the Secret Service branch, which seals with it.
+#if !defined(_WIN32)
+
 #include "seal_format.hpp"
 
 #include <openssl/evp.h>
@@ -100,3 +103,5 @@ std::optional<std::string> decode_key(std::string_view text) {
 }
 
 }  // namespace vg_family::seal
+
+#endif

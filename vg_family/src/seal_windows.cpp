@@ -1,8 +1,10 @@
 // Windows: the Data Protection API seals for the current user's key.
 #if defined(_WIN32)
 
-#include <dpapi.h>
+// clang-format off
 #include <windows.h>
+#include <dpapi.h>
+// clang-format on
 
 #include "vg_family/seal.hpp"
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/app/log.hpp"
+#include "vg_base/env_path.hpp"
 #include "vg_base/private_temp.hpp"
 #include "vg_base/saturating.hpp"
 
@@ -16,18 +17,18 @@ namespace fs = std::filesystem;
 namespace vorrel_games::crashlog {
 
 fs::path error_log_path() {
-    if (const char* local = std::getenv("LOCALAPPDATA")) {
-        return fs::path(local) / "Vorrel Games/errors.log";
+    if (std::optional<fs::path> local = vg::env_path("LOCALAPPDATA")) {
+        return *local / "Vorrel Games" / "errors.log";
     }
     fs::path base;
-    if (const char* home = std::getenv("HOME")) {
-        base = home;
+    if (std::optional<fs::path> home = vg::env_path("HOME")) {
+        base = *home;
     } else {
         auto temp = vg::private_temp_dir();
         if (!temp.ok()) return {};
         base = *temp;
     }
-    return base / "Library/Logs/Vorrel Games/errors.log";
+    return base / "Library" / "Logs" / "Vorrel Games" / "errors.log";
 }
 
 std::string error_log_line(int64_t wall_ms, std::string_view text) {

@@ -36,11 +36,14 @@ TEST(Saturating, casts_and_arithmetic_clamp) {
 }
 
 TEST(Utf8, rejects_malformed_and_round_trips) {
-    struct Case { std::string text; bool valid; };
+    struct Case {
+        std::string text;
+        bool valid;
+    };
     const Case cases[] = {
-        {"plain", true},          {"caf\xC3\xA9", true},       {"\xEE\x8E\x9E", true},
-        {"\xC0\xAF", false},      {"\xED\xA0\x80", false},     {"\xF4\x90\x80\x80", false},
-        {"\xE2\x82", false},      {"\x80", false},
+        {"plain", true},     {"caf\xC3\xA9", true},   {"\xEE\x8E\x9E", true},
+        {"\xC0\xAF", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false},
+        {"\xE2\x82", false}, {"\x80", false},
     };
     for (const auto& c : cases) EXPECT_EQ(vg::is_valid_utf8(c.text), c.valid) << c.text;
     EXPECT_EQ(vg::encode_utf8(0xE39E), "\xEE\x8E\x9E");
@@ -50,7 +53,8 @@ TEST(Utf8, rejects_malformed_and_round_trips) {
 
 TEST(Panic, off_main_thread_unwinds_to_the_thread_entry_after_the_hook) {
     std::string seen;
-    auto old = vg::set_fatal_hook([&](const vg::PanicInfo& info) { seen = info.thread + ":" + info.message; });
+    auto old = vg::set_fatal_hook(
+        [&](const vg::PanicInfo& info) { seen = info.thread + ":" + info.message; });
     bool caught = false;
     std::thread t([&] {
         vg::set_thread_name("worker");
@@ -66,6 +70,7 @@ TEST(Panic, off_main_thread_unwinds_to_the_thread_entry_after_the_hook) {
     EXPECT_EQ(seen, "worker:broken 7");
 }
 
+#if !defined(_WIN32)
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,3 +104,20 @@ TEST(PrivateTemp, the_run_folder_is_private_and_made_once) {
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(*again, *dir);
 }
+#else
+#include "vg_base/private_temp.hpp"
+
+// A Windows user's temporary folder is the user's own: the private folders are inside it.
+TEST(PrivateTemp, lies_in_the_users_temporary_folder_and_is_made_once) {
+    auto dir = vg::private_temp_dir();
+    ASSERT_TRUE(dir.ok()) << dir.error();
+    EXPECT_TRUE(std::filesystem::is_directory(*dir));
+    auto run = vg::run_private_temp_dir();
+    ASSERT_TRUE(run.ok()) << run.error();
+    // The temporary folder's name ends in a separator; its parent_path is the folder.
+    EXPECT_EQ(run->parent_path(), (std::filesystem::temp_directory_path() / "").parent_path());
+    auto again = vg::run_private_temp_dir();
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(*again, *run);
+}
+#endif

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "os_file.hpp"
+#include "vg_base/env_path.hpp"
 #include "vg_base/private_temp.hpp"
 #include "vg_core/json/read.hpp"
 
@@ -13,12 +14,12 @@ namespace vg_core {
 namespace fs = std::filesystem;
 
 fs::path data_dir() {
-    if (const char* appdata = std::getenv("APPDATA")) {
-        return fs::path(appdata) / "Vorrel Games";
+    if (std::optional<fs::path> appdata = vg::env_path("APPDATA")) {
+        return *appdata / "Vorrel Games";
     }
     const fs::path tail = fs::path("Library") / "Application Support" / "Vorrel Games";
-    if (const char* home = std::getenv("HOME")) {
-        return fs::path(home) / tail;
+    if (std::optional<fs::path> home = vg::env_path("HOME")) {
+        return *home / tail;
     }
     if (vg::Result<fs::path> mine = vg::private_temp_dir()) {
         return *mine / tail;

@@ -1,10 +1,13 @@
-// Windows branch of the file calls: FlushFileBuffers, MoveFileExW, LockFileEx. Every
-// file is opened sharing read, write and delete, so a reader elsewhere never stops a
-// rename.
+// Windows branch of the file calls: FlushFileBuffers, ReplaceFileW and MoveFileExW,
+// LockFileEx. Every file is opened sharing read, write and delete; a reader that holds
+// the target open keeps the old bytes when ReplaceFileW puts the new file in its place.
 #ifdef _WIN32
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include <chrono>
+#include <thread>
 
 #include "os_file.hpp"
 #include "vg_base/private_temp.hpp"
@@ -69,12 +72,55 @@ vg::Result<NewFile> write_new_flushed(const std::filesystem::path& path, std::st
     return NewFile::Written;
 }
 
-vg::Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return win_error(GetLastError());
+namespace {
+
+bool is_sharing_violation(DWORD code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+           code == ERROR_ACCESS_DENIED || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+           code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+}
+
+// One attempt: an existing regular file is replaced in place (MoveFileExW refuses
+// whenever any handle holds the target open, even one that shares delete); a missing
+// target is made by a move. A folder is never a ReplaceFileW target.
+DWORD try_rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const DWORD attributes = GetFileAttributesW(to.c_str());
+    const bool regular_target =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (regular_target) {
+        if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                         nullptr, nullptr)) {
+            return ERROR_SUCCESS;
+        }
+        return GetLastError();
     }
-    return vg::success();
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return ERROR_SUCCESS;
+    }
+    return GetLastError();
+}
+
+}  // namespace
+
+vg::Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    const std::filesystem::path abs_from = std::filesystem::absolute(from, ec);
+    const std::filesystem::path abs_to = ec ? to : std::filesystem::absolute(to, ec);
+    const std::filesystem::path& source = ec ? from : abs_from;
+    const std::filesystem::path& target = ec ? to : abs_to;
+    // Another process reading the target for a moment is retried within a bounded time
+    // before the write counts as failed.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    for (;;) {
+        const DWORD code = try_rename(source, target);
+        if (code == ERROR_SUCCESS) {
+            return vg::success();
+        }
+        if (!is_sharing_violation(code) || std::chrono::steady_clock::now() >= give_up) {
+            return win_error(code);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void flush_folder(const std::filesystem::path& folder) {
@@ -118,8 +164,9 @@ vg::Result<std::optional<std::string>> read_file(const std::filesystem::path& pa
 }
 
 std::optional<std::intptr_t> open_locked(const std::filesystem::path& path) {
+    // Opened without FILE_FLAG_OVERLAPPED, so LockFileEx waits until the lock is ours.
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }

@@ -1,14 +1,18 @@
-// Processes killed mid-write and processes writing at once never lose or tear a file.
+// Processes killed mid-write and writers working at once never lose or tear a file.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "test_env.hpp"
 #include "test_files.hpp"
@@ -72,6 +76,24 @@ std::optional<std::uint64_t> level_in_file(const std::string& key) {
     return p ? wordwheel_saved_from_value(*p)->level : std::uint64_t{0};
 }
 
+// A writer with stores of its own (so locks of its own, as another copy of the program
+// has): counts up in both files; false at the first failed write.
+bool count_up(const PlayerKey& player, std::uint64_t limit) {
+    auto opened = open_progress_store<MarbleProgressStore<AddCoinRules>>(progress_file());
+    auto [games, report] = open_kept_games_at<WordwheelForm>(games_file(), "wordwheel", {});
+    MarbleProgressStore<AddCoinRules>& progress = opened.store;
+    std::uint64_t n = marble_record_or_default(progress, player).coins;
+    for (std::uint64_t i = 0; i < limit; ++i) {
+        ++n;
+        if (store_put(progress, player, AddCoin{}).error ||
+            !games.keep_write(player, level(n)).ok()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#if !defined(_WIN32)
 // The writer: opens both stores as the program does, then counts up in both files,
 // telling the parent after each finished pair of writes. With `other`, it checks after
 // each pair that the other writer's record in each file never went back (exit 5).
@@ -102,8 +124,27 @@ std::optional<std::uint64_t> level_in_file(const std::string& key) {
     }
     _exit(0);
 }
+#endif
 
 }  // namespace
+
+// Two writers in one process, each with its own lock handles: the file lock alone keeps
+// them from losing each other's changes (a lock call that came back without the lock
+// loses updates here).
+TEST(StoreCrash, two_writers_with_locks_of_their_own_keep_both_players) {
+    std::atomic<bool> ok_a{false}, ok_b{false};
+    std::thread ta([&] { ok_a = count_up(PlayerKey::of_person(1), 200); });
+    std::thread tb([&] { ok_b = count_up(PlayerKey::of_person(2), 200); });
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(ok_a && ok_b);
+    EXPECT_EQ(coins_in_file("1"), 200u);
+    EXPECT_EQ(coins_in_file("2"), 200u);
+    EXPECT_EQ(level_in_file("1"), 200u);
+    EXPECT_EQ(level_in_file("2"), 200u);
+}
+
+#if !defined(_WIN32)
 
 TEST(StoreCrash, a_writer_killed_at_any_moment_leaves_the_last_or_the_previous_state) {
     std::mt19937 rng(20261221);
@@ -185,3 +226,4 @@ TEST(StoreCrash, two_processes_writing_at_once_keep_both_players) {
     EXPECT_EQ(level_in_file("1"), 500u);
     EXPECT_EQ(level_in_file("2"), 500u);
 }
+#endif

@@ -1,11 +1,15 @@
 #include "vg_core/store/files.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,11 +20,14 @@
 #include "vg_core/store/game_file.hpp"
 #include "vg_core/store/load_report.hpp"
 #include "vg_core/store/player_key.hpp"
+#include "vg_core/store/progress_store.hpp"
 
 namespace fs = std::filesystem;
 using namespace vg_core;
 using store_test::put;
 using store_test::slurp;
+using vg::testing::set_env;
+using vg::testing::unset_env;
 
 TEST(PlayerKey, key_text_and_log_form) {
     EXPECT_EQ(player_key_string(PlayerKey::guest()), "guest");
@@ -33,17 +40,18 @@ TEST(PlayerKey, key_text_and_log_form) {
     EXPECT_NE(PlayerKey::guest(), PlayerKey::of_person(0));
 }
 
+#if !defined(_WIN32)
 TEST(DataDir, follows_appdata_then_home_then_a_private_temp_folder) {
-    setenv("APPDATA", "/x/app", 1);
+    set_env("APPDATA", "/x/app");
     EXPECT_EQ(data_dir(), fs::path("/x/app/Vorrel Games"));
-    setenv("APPDATA", "", 1);  // set but empty still counts
+    set_env("APPDATA", "");  // set but empty still counts
     EXPECT_EQ(data_dir(), fs::path("Vorrel Games"));
-    unsetenv("APPDATA");
-    setenv("HOME", "/h", 1);
+    unset_env("APPDATA");
+    set_env("HOME", "/h");
     EXPECT_EQ(data_dir(), fs::path("/h/Library/Application Support/Vorrel Games"));
-    unsetenv("HOME");
+    unset_env("HOME");
     const fs::path tmp = vg::testing::test_root() / "tmp";
-    setenv("TMPDIR", tmp.c_str(), 1);
+    set_env("TMPDIR", tmp.string());
     const fs::path mine = tmp / ("vorrel-games-" + std::to_string(getuid()));
     EXPECT_EQ(data_dir(), mine / "Library/Application Support/Vorrel Games");
     struct stat st {};
@@ -53,13 +61,13 @@ TEST(DataDir, follows_appdata_then_home_then_a_private_temp_folder) {
 }
 
 TEST(DataDir, a_link_in_the_temp_folder_is_never_followed) {
-    unsetenv("APPDATA");
-    unsetenv("HOME");
+    unset_env("APPDATA");
+    unset_env("HOME");
     const fs::path tmp = vg::testing::test_root() / "tmp";
     const fs::path elsewhere = vg::testing::test_root() / "elsewhere";
     fs::create_directories(tmp);
     fs::create_directories(elsewhere);
-    setenv("TMPDIR", tmp.c_str(), 1);
+    set_env("TMPDIR", tmp.string());
     const fs::path mine = tmp / ("vorrel-games-" + std::to_string(getuid()));
     fs::create_directory_symlink(elsewhere, mine);
     const fs::path dir = data_dir();
@@ -71,11 +79,11 @@ TEST(DataDir, a_link_in_the_temp_folder_is_never_followed) {
 }
 
 TEST(DataDir, a_refused_temp_folder_gives_one_fallback_folder_per_run) {
-    unsetenv("APPDATA");
-    unsetenv("HOME");
+    unset_env("APPDATA");
+    unset_env("HOME");
     const fs::path tmp = vg::testing::test_root() / "tmp";
     fs::create_directories(tmp);
-    setenv("TMPDIR", tmp.c_str(), 1);
+    set_env("TMPDIR", tmp.string());
     const std::string mine = "vorrel-games-" + std::to_string(getuid());
     put(tmp / mine, "another user's file");
     const fs::path first = data_dir();
@@ -86,6 +94,29 @@ TEST(DataDir, a_refused_temp_folder_gives_one_fallback_folder_per_run) {
         if (e.path().filename().string().rfind(mine + "-", 0) == 0) ++fallbacks;
     }
     EXPECT_EQ(fallbacks, 1u);
+}
+
+#else
+TEST(DataDir, follows_appdata_then_home) {
+    set_env("APPDATA", "C:\\x\\app");
+    EXPECT_EQ(data_dir(), fs::path("C:\\x\\app\\Vorrel Games"));
+    // (The C runtime keeps no empty variables on Windows: "set but empty" cannot arise.)
+    unset_env("APPDATA");
+    set_env("HOME", "C:\\h");
+    EXPECT_EQ(data_dir(), fs::path("C:\\h") / "Library" / "Application Support" / "Vorrel Games");
+}
+
+#endif
+
+// A folder named in characters outside any ANSI code page is the folder written to.
+TEST(DataDir, a_user_folder_outside_ascii_is_used_as_named) {
+    const fs::path user = vg::testing::test_root() / fs::path(u8"\u0410\u043d\u043d\u0430 \u5bb6");
+    set_env("APPDATA", reinterpret_cast<const char*>(user.u8string().c_str()));
+    EXPECT_EQ(data_dir(), user / "Vorrel Games");
+    const fs::path file = data_dir() / "f.json";
+    ASSERT_FALSE(make_parent_folders(file).has_value());
+    ASSERT_TRUE(write_atomic(file, "bytes").ok());
+    EXPECT_EQ(slurp(user / "Vorrel Games" / "f.json"), "bytes");
 }
 
 TEST(WriteAtomic, replaces_the_file_and_leaves_no_tmp) {
@@ -180,6 +211,7 @@ TEST(StoredVersion, only_a_non_negative_integer_above_ours_is_newer) {
     }
 }
 
+#if !defined(_WIN32)
 TEST(StoreLock, excludes_another_process_until_dropped) {
     const fs::path p = vg::testing::test_root() / "f.json";
     const fs::path lock_path = path_with_suffix(p, ".lock");
@@ -202,6 +234,52 @@ TEST(StoreLock, excludes_another_process_until_dropped) {
     EXPECT_TRUE(fs::exists(lock_path));
     EXPECT_EQ(fs::file_size(lock_path), 0u);
 }
+
+#else
+// Windows locks belong to a handle: a second handle of this process is kept out the
+// same way another process is.
+TEST(StoreLock, excludes_another_handle_until_dropped) {
+    const fs::path p = vg::testing::test_root() / "f.json";
+    const fs::path lock_path = path_with_suffix(p, ".lock");
+    auto other_can_lock = [&] {
+        HANDLE h = CreateFileW(lock_path.c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        OVERLAPPED ov{};
+        const bool got = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                                    MAXDWORD, MAXDWORD, &ov);
+        CloseHandle(h);
+        return got;
+    };
+    {
+        std::optional<StoreLock> lock = lock_store_file(p);
+        ASSERT_TRUE(lock.has_value());
+        EXPECT_FALSE(other_can_lock());
+    }
+    EXPECT_TRUE(other_can_lock());
+    EXPECT_TRUE(fs::exists(lock_path));
+    EXPECT_EQ(fs::file_size(lock_path), 0u);
+}
+
+// A reader holding the target open never stops a write; it keeps the bytes it opened.
+TEST(WriteAtomic, a_reader_holding_the_target_open_does_not_stop_a_write) {
+    const fs::path p = vg::testing::test_root() / "f.json";
+    ASSERT_TRUE(write_atomic(p, "one").ok());
+    HANDLE reader =
+        CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(write_atomic(p, "two").ok());
+    char buf[8] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(reader, buf, sizeof buf, &got, nullptr));
+    EXPECT_EQ(std::string(buf, got), "one");
+    CloseHandle(reader);
+    EXPECT_EQ(slurp(p), "two");
+}
+
+#endif
 
 TEST(StoreLock, gives_nothing_when_the_lock_file_cannot_be_made) {
     EXPECT_FALSE(lock_store_file(vg::testing::test_root() / "missing" / "f.json").has_value());

@@ -97,13 +97,24 @@ TEST(WordwheelBundled, every_level_can_be_finished_by_its_words) {
     }
 }
 
-TEST(WordwheelLevelTool, the_built_in_list_passes_every_check) {
+// The level tool is a program of the build machine: on Windows (under Wine) there is
+// none to run.
+class WordwheelLevelTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(_WIN32)
+        GTEST_SKIP() << "the level tool is built for Linux only";
+#endif
+    }
+};
+
+TEST_F(WordwheelLevelTool, the_built_in_list_passes_every_check) {
     const auto [status, output] = run_tool("--check " + LEVEL_FILE);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("every check passes"), std::string::npos) << output;
 }
 
-TEST(WordwheelLevelTool, the_built_in_list_is_what_the_tool_prints) {
+TEST_F(WordwheelLevelTool, the_built_in_list_is_what_the_tool_prints) {
     const auto out = vg::testing::test_root() / "generated.txt";
     const int status = std::system((TOOL + " > " + out.string() + " 2>/dev/null").c_str());
     ASSERT_EQ(status, 0);
@@ -111,7 +122,7 @@ TEST(WordwheelLevelTool, the_built_in_list_is_what_the_tool_prints) {
         << "run the wordwheel-levels tool and commit its output";
 }
 
-TEST(WordwheelLevelTool, check_reports_broken_levels_with_their_lines) {
+TEST_F(WordwheelLevelTool, check_reports_broken_levels_with_their_lines) {
     std::string text = read_file(LEVEL_FILE);
     // Level 2 (line 5) gains a bonus word its wheel cannot spell.
     const size_t line5 = [&] {

@@ -1,10 +1,13 @@
 // Score ids: two SipHash-1-3 halves under random per-process keys, over the wall
 // clock in nanoseconds, a process-wide counter, the half's number and the process id.
 #include <fmt/format.h>
-#include <openssl/rand.h>
 #if defined(_WIN32)
+// clang-format off
 #include <windows.h>
+#include <bcrypt.h>
+// clang-format on
 #else
+#include <openssl/rand.h>
 #include <unistd.h>
 #endif
 
@@ -78,8 +81,14 @@ namespace {
 const std::array<SipKey, 2>& half_keys() {
     static const std::array<SipKey, 2> keys = [] {
         std::array<SipKey, 2> k;
+#if defined(_WIN32)
+        const NTSTATUS got = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(k.data()), sizeof(k),
+                                             BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        VG_ASSERT(BCRYPT_SUCCESS(got), "no random bytes for score ids");
+#else
         VG_ASSERT(RAND_bytes(reinterpret_cast<unsigned char*>(k.data()), sizeof(k)) == 1,
                   "no random bytes for score ids");
+#endif
         return k;
     }();
     return keys;

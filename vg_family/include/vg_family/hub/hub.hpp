@@ -61,8 +61,9 @@ struct RawReply {
     std::string body;
 };
 
-// Owns one libcurl handle, so connections are reused between exchanges. Used by one
-// thread at a time (the sync thread after start-up).
+// Owns one HTTPS client (a libcurl handle; a WinHTTP session on Windows), so
+// connections are reused between exchanges. Used by one thread at a time (the sync
+// thread after start-up).
 class Hub {
 public:
     explicit Hub(std::string_view base_address, HubOptions options = {});
@@ -89,13 +90,21 @@ public:
                                                            std::string_view json_body);
 
 private:
+    // The platform's HTTPS client (libcurl's easy handle, or the WinHTTP session).
+    static void* open_client();
+    static void close_client(void* client);
+    // One POST to the whole URL, after exchange's checks.
+    [[nodiscard]] std::variant<RawReply, Offline> send(const std::string& url,
+                                                       const std::optional<std::string>& token,
+                                                       std::string_view json_body);
+
     std::string base_;
     HubOptions options_;
-    void* curl_ = nullptr;
+    void* client_ = nullptr;
 };
 
-// libcurl's process-wide set-up; the Hub's constructor calls it, so it has run on the
-// main thread before the sync thread starts.
+// The HTTPS client's process-wide set-up (libcurl's global init); the Hub's constructor
+// calls it, so it has run on the main thread before the sync thread starts.
 void init_http_once();
 
 // Whether a token can be carried in a header value: visible ASCII, space and tab.
