@@ -73,6 +73,9 @@ std::string failure(const char* step) {
         case ERROR_WINHTTP_SECURE_CERT_REVOKED:
             words = "the server's certificate could not be verified";
             break;
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+            words = "the secure connection failed (is the server's certificate trusted?)";
+            break;
         case ERROR_WINHTTP_OPERATION_CANCELLED:
             words = "cancelled";
             break;
