@@ -428,8 +428,15 @@ TEST(WordwheelScreen, a_still_screen_lays_nothing_out_and_sleeps) {
     s.h->step();
     s.h->mouse_down(engine::MouseButton::Left);
     s.h->step();
+    s.h->mouse_move(s.letter_at('u'));
     s.h->steps(3);
-    EXPECT_EQ(stats.layout_runs, 0u);  // resting on the letter: nothing moves
+    // Resting on u: the piece from c to u is shown and, unchanged, is not written again.
+    size_t shown = 0;
+    for (auto n : s.world().query<const engine::Node, engine::With<ww::Segment>>()) {
+        shown += n->display != engine::Display::None;
+    }
+    EXPECT_EQ(shown, 1u);
+    EXPECT_EQ(stats.layout_runs, 0u);
     s.h->mouse_up(engine::MouseButton::Left);
     s.h->steps(120);
     EXPECT_LE(s.h->run_for(60.0), 13u);
