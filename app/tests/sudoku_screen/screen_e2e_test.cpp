@@ -21,9 +21,19 @@ TEST(SudokuScreen, enters_on_the_chooser_and_starts_a_puzzle_by_keys) {
     EXPECT_TRUE(shell.text_entity("Pick a level"));
     ASSERT_TRUE(shell.focused());
     EXPECT_EQ(shell.text_under(*shell.focused()), "Easy");
+    // Enter within 0.4 s of the auto-focus, and a lone Space on it, start nothing.
+    shell.press(KeyCode::Enter);
+    EXPECT_EQ(shell.play().mode, SudokuMode::Chooser);
     shell.step(30);
+    shell.press(KeyCode::Space);
+    EXPECT_EQ(shell.play().mode, SudokuMode::Chooser);
+    // A digit typed on the chooser hides the outline and is not kept for the puzzle;
+    // Tab shows the outline again.
+    shell.press(KeyCode::Digit5);
+    shell.press(KeyCode::Tab);
     shell.press(KeyCode::Enter);
     EXPECT_EQ(shell.play().mode, SudokuMode::Playing);
+    EXPECT_EQ(shell.play().game->values, shell.play().game->givens);
     EXPECT_EQ(shell.world().query<const PanelNode>().count(), 0u);
     EXPECT_TRUE(shell.play().clock_started.has_value());
 }
