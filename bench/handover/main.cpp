@@ -137,6 +137,8 @@ int main() {
     setenv("APPDATA", (root / "appdata").c_str(), 1);
     const fs::path data = root / "appdata" / "Vorrel Games";
 
+    // The first build in a process also sets up the HTTPS library once.
+    fmt::print("family_plugin_build_ms_first {:.3f} ms\n", one_sample(data, 0, false).build_ms);
     for (const int waiting : {10, 1000}) {
         std::vector<double> build, hand_over, who;
         for (int i = 0; i < SAMPLES; ++i) {
