@@ -197,3 +197,25 @@ TEST(FamilyStart, with_both_folders_blocked_start_up_stops_with_a_crash_line) {
     EXPECT_NE(text.find("CRASH on thread main at "), std::string::npos) << text;
     EXPECT_NE(text.find(": a temp folder for the score queue: "), std::string::npos) << text;
 }
+
+TEST(FamilyStart, an_unreadable_stored_sign_in_starts_signed_out_and_keeps_the_scores) {
+    const Folders folders("unreadable-sign-in");
+    write_bytes(folders.data / "scores.json", queue_bytes(2));
+    // Sealed by something the test sealer cannot open.
+    const vg_family::Sealer other{
+        [](std::string_view plain) -> vg::Result<std::string> { return "X" + std::string(plain); },
+        [](std::string_view) -> vg::Result<std::string> { return vg::error("not ours"); }};
+    ASSERT_TRUE(vg_family::save_account(vg_family::open_account_store(folders.data, other),
+                                        {7, "Ada", "secret-token-1"}));
+    engine::LogCapture log;
+    FamilyRun run;
+    run.h->steps(2);
+    EXPECT_TRUE(signed_in_person_id(run.handle()).is_guest());
+    const std::vector<std::string> lines = lines_starting(log, "family: sign-in couldn't be read");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("; signed out"), std::string::npos) << lines[0];
+    EXPECT_EQ(run.handle()->sync->family_status().unclaimed_waiting, 2u);
+    for (const std::string& line : family_lines(log)) {
+        EXPECT_EQ(line.find("secret-token-1"), std::string::npos) << line;
+    }
+}
