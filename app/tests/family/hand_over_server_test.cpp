@@ -75,8 +75,13 @@ TEST(HandOverToServer, each_outcome_with_its_time_log_line_and_sentence) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Folders folders(fmt::format("hand-over-{}", ++n));
-        FamilyRun run({server.base_address(), c.now_ms});
-        if (c.who) ASSERT_TRUE(run.sign_in(c.who->name, c.who->pin, c.who->id));
+        RunOptions options;
+        options.server = server.base_address();
+        options.now_ms = c.now_ms;
+        FamilyRun run(options);
+        if (c.who) {
+            ASSERT_TRUE(run.sign_in(c.who->name, c.who->pin, c.who->id));
+        }
         if (c.blocked_write) fs::create_directories(folders.data / "scores.json.tmp");
 
         engine::LogCapture log;

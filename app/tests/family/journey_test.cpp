@@ -12,7 +12,9 @@ using namespace family_test;
 TEST(FamilyJourney, kept_signed_in_sent_and_still_there_at_the_next_start) {
     const Folders folders("journey");
     vg_family::testing::FamilyServer server(vg_family::testing::default_people());
-    const RunOptions options{.server = server.base_address(), .whole_shell = true};
+    RunOptions options;
+    options.server = server.base_address();
+    options.whole_shell = true;
     std::string kept_id;
     {
         engine::LogCapture log;

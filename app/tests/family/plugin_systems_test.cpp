@@ -87,7 +87,9 @@ TEST(ForwardSyncLog, lines_pushed_between_frames_reach_the_log_in_order) {
 TEST(FamilyPlugin, the_app_goes_on_after_the_sync_thread_dies) {
     vorrel_games::crashlog::install_crash_hook();
     const Folders folders("thread-dies");
-    FamilyRun run({.on_cycle = [] { VG_PANIC("observer broke"); }});
+    RunOptions options;
+    options.on_cycle = [] { VG_PANIC("observer broke"); };
+    FamilyRun run(options);
     ASSERT_TRUE(run.step_until([&] { return run.handle()->sync->sync_thread_finished(); }));
     const std::string errors = read_bytes(vorrel_games::crashlog::error_log_path());
     EXPECT_NE(errors.find("CRASH on thread family-sync at "), std::string::npos) << errors;
