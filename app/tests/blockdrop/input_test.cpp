@@ -166,7 +166,9 @@ TEST(BlockdropMouse, a_click_carries_and_a_move_past_five_pixels_drags) {
         s.harness->mouse_up(engine::MouseButton::Left);
         s.step();
         EXPECT_EQ(s.play().held.has_value(), c.carried) << c.moved.x;
-        if (c.carried) EXPECT_EQ(s.play().held->drag, bd::DRAG_CARRYING);
+        if (c.carried) {
+            EXPECT_EQ(s.play().held->drag, bd::DRAG_CARRYING);
+        }
         EXPECT_EQ(s.play().game.placed, 0u);
     }
 }
@@ -203,9 +205,13 @@ TEST(BlockdropMouse, carry_table) {
         mouse_to(s, to);
         mouse_click(s);
         EXPECT_EQ(s.play().game.placed, c.placed ? 1u : 0u) << c.name;
-        if (c.placed) EXPECT_NE(s.play().game.board[4 * 8 + 2], 0) << c.name;
+        if (c.placed) {
+            EXPECT_NE(s.play().game.board[4 * 8 + 2], 0) << c.name;
+        }
         ASSERT_EQ(s.play().held.has_value(), c.held_after.has_value()) << c.name;
-        if (c.held_after) EXPECT_EQ(s.play().held->slot, *c.held_after) << c.name;
+        if (c.held_after) {
+            EXPECT_EQ(s.play().held->slot, *c.held_after) << c.name;
+        }
     }
 }
 

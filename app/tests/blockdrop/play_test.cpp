@@ -91,11 +91,15 @@ TEST(BlockdropPlay, placements_table) {
         const bd::Play& p = s.play();
         EXPECT_EQ(p.game.placed, 1u) << c.name;
         EXPECT_EQ(popups(s), c.popups) << c.name;
-        if (c.popups > 0) EXPECT_EQ(newest_popup_sizes(s), c.sizes) << c.name;
+        if (c.popups > 0) {
+            EXPECT_EQ(newest_popup_sizes(s), c.sizes) << c.name;
+        }
         ASSERT_EQ(p.words.size(), c.words.size()) << c.name;
         for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(p.words[i].kind, c.words[i]);
         EXPECT_EQ(p.shake.has_value(), c.shake) << c.name;
-        if (c.popups == 0) EXPECT_EQ(p.shown_score, static_cast<float>(p.game.score)) << c.name;
+        if (c.popups == 0) {
+            EXPECT_EQ(p.shown_score, static_cast<float>(p.game.score)) << c.name;
+        }
         if (c.popups > 0) {
             ASSERT_TRUE(p.roll) << c.name;
             EXPECT_FLOAT_EQ(p.roll->duration,
