@@ -1,0 +1,38 @@
+// The Blockdrop screen from a kept game one dot from clearing the bottom row: the
+// start, the restart question, the dot held where it clears the row, the clear's popup,
+// the no-room offer that follows and the game-over card.
+#include "../tour.hpp"
+
+[[maybe_unused]] static const bool registered = screenshots::register_tour(
+    "blockdrop",
+    {"click:Blockdrop",
+     "until:MY BEST:60",
+     "wait:1",
+     "shot:blockdrop-start-{size}",
+     "click:Start a new game",
+     "until:Keep playing:10",
+     "wait:0.5",
+     "shot:blockdrop-restart-confirm-{size}",
+     "click:Keep playing",
+     "frames:5",
+     "key:Digit1",
+     "key:ArrowDown",
+     "key:ArrowDown",
+     "key:ArrowDown",
+     "key:ArrowRight",
+     "key:ArrowRight",
+     "key:ArrowRight",
+     "key:ArrowRight",
+     "frames:3",
+     "shot:blockdrop-holding-{size}",
+     "key:Enter",
+     "frames:18",
+     "shot:blockdrop-clear-popup-{size}",
+     "until:No room for these shapes:300",
+     "wait:1.5",
+     "shot:blockdrop-no-room-{size}",
+     "click:End the game",
+     "until:Game over:10",
+     "wait:0.5",
+     "shot:blockdrop-game-over-{size}"},
+    {"430x880", "1280x800"}, "blockdrop");
