@@ -170,3 +170,21 @@ TEST(BlockdropEndToEnd, two_hundred_visits_leave_nothing_behind) {
     };
     vorrel_games::test_support::expect_visits_leave_nothing_behind(*s.harness, 0, 200, options);
 }
+
+TEST(BlockdropEndToEnd, without_fonts_the_fit_settles_and_the_keys_still_play) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "blockdrop-no-fonts";
+    fs::create_directories(root / "assets");
+    engine::LogCapture cap;
+    Screen s(430, 880, 1.0, game_of(EMPTY, {"dot", "dot", "dot"}), false, root.string());
+    s.enter();
+    const size_t fits = cap.count_containing("blockdrop: cell size");
+    s.step(10);
+    EXPECT_EQ(cap.count_containing("blockdrop: cell size"), fits);
+    s.press(KeyCode::Digit2);
+    s.press(KeyCode::Enter);
+    EXPECT_EQ(s.play().game.placed, 1u);
+    s.press(KeyCode::Escape);
+    s.press(KeyCode::Escape);
+    EXPECT_EQ(s.screen(), vorrel_games::Screen::Picker);
+}

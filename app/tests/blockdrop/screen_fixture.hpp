@@ -65,8 +65,8 @@ public:
     // the same test.
     explicit Screen(uint32_t width = 430, uint32_t height = 880, double scale = 1.0,
                     std::optional<rules::BlockdropGame> game = std::nullopt,
-                    bool keep_files = false) {
-        setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
+                    bool keep_files = false, const std::string& asset_root = VG_SOURCE_DIR) {
+        setenv("ENGINE_ASSET_ROOT", asset_root.c_str(), 1);
         if (!keep_files) {
             std::error_code ec;
             std::filesystem::remove(vg_core::data_dir() / "blockdrop-game.json", ec);
