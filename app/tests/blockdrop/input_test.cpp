@@ -301,3 +301,24 @@ TEST(BlockdropTouch, a_drag_places_at_the_ghosts_spot_and_the_mouse_queues_nothi
     s.harness->mouse_up(engine::MouseButton::Left);
     s.step();
 }
+
+TEST(BlockdropMouse, a_drag_from_the_tray_places_under_the_pointer) {
+    Screen s(430, 880, 1.0, game_of(EMPTY, {"dot", "dot", "dot"}));
+    s.enter();
+    const engine::Vec2 from = s.centre(s.slot(2));
+    const engine::Vec2 to = s.cell_centre(2, 5);
+    mouse_to(s, from);
+    s.harness->mouse_down(engine::MouseButton::Left);
+    s.step();
+    for (int i = 1; i <= 5; ++i) {
+        const float t = static_cast<float>(i) / 5.0f;
+        mouse_to(s, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    ASSERT_TRUE(s.play().held);
+    EXPECT_EQ(s.play().held->drag, bd::DRAG_DRAGGING);
+    s.harness->mouse_up(engine::MouseButton::Left);
+    s.step();
+    EXPECT_FALSE(s.play().held);
+    EXPECT_EQ(s.play().game.placed, 1u);
+    EXPECT_EQ(s.play().game.board[2 * 8 + 5], 3);
+}
