@@ -9,8 +9,12 @@
 
 namespace vorrel_games::games::blockdrop {
 
+bool kept_value_present(const Play& play) {
+    return !play.saved_status && play.over != OVER_GAME_OVER;
+}
+
 std::optional<vg_core::blockdrop::Saved> kept_value(const Play& play) {
-    if (play.saved_status || play.over == OVER_GAME_OVER) return std::nullopt;
+    if (!kept_value_present(play)) return std::nullopt;
     return vg_core::blockdrop::blockdrop_saved_record(play.game);
 }
 
@@ -63,10 +67,16 @@ void blockdrop_enter(engine::ResMut<Play> play_res, engine::Res<engine::Time> ti
     }
 }
 
-void blockdrop_keep_game(engine::MaybeResMut<Store> store, engine::Res<Play> play) {
+void blockdrop_keep_game(engine::MaybeResMut<Store> store, engine::Res<Play> play,
+                         engine::Local<std::optional<KeptSnapshot>> last) {
     if (!store || !play->player) return;
+    // The record is built only when the game, its player or its end changed: the play
+    // state counts as changed every frame, and an idle frame should cost nothing here.
+    KeptSnapshot now{*play->player, play->game, !kept_value_present(*play)};
+    if (*last && **last == now) return;
     store->keep_set(*play->player, kept_value(*play));
     store->save_if_changed();
+    *last = std::move(now);
 }
 
 void blockdrop_leave(engine::MaybeResMut<Store> store, engine::ResMut<Play> play_res,

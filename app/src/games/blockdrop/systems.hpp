@@ -158,10 +158,19 @@ void blockdrop_animate_popups(
 void blockdrop_keep_awake(engine::Res<Play> play, engine::Res<engine::Time> time,
                           engine::Query<const Popup> popups,
                           engine::MessageWriter<engine::RequestRedraw> redraw);
-void blockdrop_keep_game(engine::MaybeResMut<Store> store, engine::Res<Play> play);
+// What the store was last handed, so an unchanged game is not handed again.
+struct KeptSnapshot {
+    vg_core::PlayerKey player;
+    BlockdropGame game;
+    bool over = false;
+    friend bool operator==(const KeptSnapshot&, const KeptSnapshot&) = default;
+};
+void blockdrop_keep_game(engine::MaybeResMut<Store> store, engine::Res<Play> play,
+                         engine::Local<std::optional<KeptSnapshot>> last);
 
 // The kept value of the play state: none once the game is over.
 [[nodiscard]] std::optional<vg_core::blockdrop::Saved> kept_value(const Play& play);
+[[nodiscard]] bool kept_value_present(const Play& play);
 
 // A panel button whose click and activation queue its action.
 void blockdrop_panel_button(engine::ChildSpawner& parent, const Fonts& fonts,
