@@ -11,7 +11,12 @@
 #include "vg_core/store/files.hpp"
 #include "vg_family/log.hpp"
 #include "vg_family/sync/handle.hpp"
+#include "vorrel_games/family/focus_tag.hpp"
+#include "vorrel_games/family/form.hpp"
 #include "vorrel_games/family/queue_start.hpp"
+#include "vorrel_games/family/sign_in_keys.hpp"
+#include "vorrel_games/family/sign_in_screen.hpp"
+#include "vorrel_games/family/who_panel.hpp"
 #include "vorrel_games/shell/clocks.hpp"
 
 namespace vorrel_games::family {
@@ -65,14 +70,28 @@ void FamilyPlugin::build(engine::App& app) {
         vg_family::sync::start_sync_thread(std::move(worker), wake_for(world));
     app.insert_resource(FamilyHandle{std::move(sync), std::move(host), clock});
 
+    if (!world.get_resource<Form>()) app.insert_resource(Form{});
     if (!world.get_resource<FamilyIcons>()) {
         const auto& assets = world.resource<engine::AssetServer>();
         app.insert_resource(FamilyIcons{assets.load<engine::Font>(std::string(ICON_FONT_PATH))});
     }
 
+    if (!world.get_resource<Refocus>()) app.insert_resource(Refocus{});
+
+    using engine::system;
     app.add_systems(engine::Update,
-                    engine::group(engine::system("forward_sync_log", forward_sync_log),
-                                  engine::system("send_now_on_message", send_now_on_message)));
+                    engine::group(system("forward_sync_log", forward_sync_log),
+                                  system("send_now_on_message", send_now_on_message),
+                                  system("update_who_rows", update_who_rows)));
+    app.add_systems(engine::Update, system("focus_new_focus_tag", focus_new_focus_tag)
+                                        .after("update_who_rows")
+                                        .after("rebuild_sign_in_form"));
+    app.add_systems(engine::OnEnter(Screen::SignIn), system("build_who_panel", build_who_panel));
+    app.add_systems(engine::Update,
+                    engine::chain(system("sign_in_form_keys", sign_in_form_keys),
+                                  system("watch_sign_in", watch_sign_in),
+                                  system("rebuild_sign_in_form", rebuild_sign_in_form))
+                        .run_if(engine::in_state(Screen::SignIn)));
 }
 
 void forward_sync_log() {

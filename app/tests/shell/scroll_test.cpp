@@ -81,7 +81,7 @@ TEST(Scroll, the_small_picker_scrolls_its_last_row_into_the_window_by_wheel) {
     const engine::Entity last = p.tile(5);
     ASSERT_GT(p.bottom(last), 640.0f);  // cut off before scrolling
     p.h->mouse_move({180, 400});
-    p.h->wheel(0, -5);
+    p.h->wheel(0, -8);
     p.h->steps(2);
     EXPECT_GT(p.offset(), 0.0f);
     EXPECT_LE(p.bottom(last), 640.0f);
@@ -134,10 +134,13 @@ TEST(Scroll, keyboard_focus_scrolls_the_focused_tile_into_view_as_little_as_need
     p.h->step();
     EXPECT_GT(p.offset(), 0.0f);
     EXPECT_LE(p.bottom(*focused), 640.0f);
-    // Round again to the first tile, which still shows whole: nothing moves.
+    // Back to the tile beside it, which already shows whole: nothing moves.
     const float scrolled = p.offset();
-    p.h->press(engine::KeyCode::Tab);
+    p.h->key_down(engine::KeyCode::ShiftLeft);
     p.h->step();
-    EXPECT_EQ(p.world().resource<KeyFocus>().entity, p.tile(0));
+    p.h->press(engine::KeyCode::Tab);
+    p.h->key_up(engine::KeyCode::ShiftLeft);
+    p.h->step();
+    EXPECT_EQ(p.world().resource<KeyFocus>().entity, p.tile(4));
     EXPECT_EQ(p.offset(), scrolled);
 }

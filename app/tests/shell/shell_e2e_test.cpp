@@ -26,6 +26,7 @@
 #include "test_env.hpp"
 #include "vorrel_games/desktop/desktop_plugin.hpp"
 #include "vorrel_games/desktop/focus.hpp"
+#include "vorrel_games/family/focus_tag.hpp"
 #include "vorrel_games/family/who_row.hpp"
 #include "vorrel_games/run_app.hpp"
 #include "vorrel_games/shell/builders.hpp"
@@ -448,6 +449,9 @@ TEST(ShellEndToEnd, shift_tab_goes_backwards_and_wraps) {
     shell.step();
     shell.press(KeyCode::Tab);  // nothing focused: the current game's tile
     EXPECT_EQ(*shell.focus().entity, *shell.tile_of(0));
+    // The who's-playing row's button comes before the tiles.
+    shell.press(KeyCode::Tab);
+    EXPECT_TRUE(shell.harness->world().get<vorrel_games::family::FocusTag>(*shell.focus().entity));
     shell.press(KeyCode::Tab);
     EXPECT_EQ(*shell.focus().entity, *shell.tile_of(5));
     shell.press(KeyCode::Tab);

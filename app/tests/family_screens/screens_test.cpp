@@ -1,0 +1,214 @@
+// The sign-in screen and the who's-playing row in the whole program's shell, against
+// the family test server: keys, clicks and taps, the focus across rebuilds, the layout.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../family/family_app.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/ui/node.hpp"
+#include "vorrel_games/family/sign_in_screen.hpp"
+#include "vorrel_games/family/who_panel.hpp"
+#include "vorrel_games/shell/app_state.hpp"
+#include "vorrel_games/shell/picker.hpp"
+
+namespace {
+
+using namespace family_test;
+using engine::Entity;
+using engine::KeyCode;
+using vorrel_games::KeyFocus;
+using vorrel_games::Screen;
+
+class Screens : public ::testing::Test {
+protected:
+    Screens() : folders(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+    void start(std::string server_address) {
+        RunOptions options;
+        options.server = std::move(server_address);
+        options.whole_shell = true;
+        run = std::make_unique<FamilyRun>(std::move(options));
+        run->h->steps(3);
+    }
+    engine::testing::HeadlessApp& h() { return *run->h; }
+    engine::World& world() { return h().world(); }
+
+    std::vector<std::string> texts() {
+        std::vector<std::string> all;
+        for (auto t : world().query<const engine::Text>()) all.push_back(t->text);
+        return all;
+    }
+    bool shows(std::string_view part) {
+        for (const std::string& t : texts())
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // The button whose label is `label` (the nearest Button above the text).
+    std::optional<Entity> button(std::string_view label) {
+        for (auto [e, t] : world().query<Entity, const engine::Text>()) {
+            if (t->text != label) continue;
+            Entity at = e;
+            while (!world().get<engine::Button>(at)) {
+                const auto* parent = world().get<engine::Parent>(at);
+                if (!parent) return std::nullopt;
+                at = parent->entity;
+            }
+            return at;
+        }
+        return std::nullopt;
+    }
+    std::optional<Entity> focused() { return world().resource<KeyFocus>().entity; }
+    bool outline_shown() { return world().resource<KeyFocus>().shown; }
+    Screen screen() { return world().resource<engine::State<Screen>>().current; }
+
+    void type(const std::string& s) {
+        for (char c : s) {
+            KeyCode code = KeyCode::Space;
+            if (c >= 'a' && c <= 'z')
+                code = static_cast<KeyCode>(static_cast<int>(KeyCode::KeyA) + (c - 'a'));
+            if (c >= '0' && c <= '9')
+                code = static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + (c - '0'));
+            h().key_with_text(code, std::string(1, c));
+            h().step();
+            h().key_up(code);
+            h().step();
+        }
+    }
+    bool until(const std::function<bool()>& done) { return run->step_until(done, 20.0); }
+    uint64_t generation() { return run->handle()->sync->family_status().generation; }
+
+    Folders folders;
+    std::unique_ptr<FamilyRun> run;
+};
+
+TEST_F(Screens, keys_alone_sign_ada_in_from_the_picker) {
+    vg_family::testing::FamilyServer server(vg_family::testing::default_people());
+    start(server.base_address());
+    ASSERT_TRUE(until([&] { return shows("Nobody yet."); }));
+
+    h().press(KeyCode::Tab);
+    const auto tile = focused();
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(world().get<vorrel_games::PickerTile>(*tile)) << "the first Tab lands on a tile";
+    h().press(KeyCode::Tab);  // shows the outline's move; back to "Sign in" by Shift+Tab
+    h().key_down(KeyCode::ShiftLeft);
+    h().press(KeyCode::Tab);
+    h().press(KeyCode::Tab);
+    h().key_up(KeyCode::ShiftLeft);
+    h().step();
+    ASSERT_EQ(focused(), button("Sign in"));
+    h().press(KeyCode::Enter);
+    h().step();
+    ASSERT_EQ(screen(), Screen::SignIn);
+    ASSERT_TRUE(until([&] { return shows(" The name a parent set up for you"); }));
+
+    type("ada");
+    EXPECT_TRUE(shows("Ada"));
+    h().press(KeyCode::Enter);
+    ASSERT_TRUE(until([&] { return shows("Ada's PIN"); }));
+    type("1234");
+    EXPECT_TRUE(shows("Checking with 127.0.0.1..."));
+    ASSERT_TRUE(until([&] { return screen() == Screen::Picker && shows("Switch person"); }));
+    EXPECT_EQ(vorrel_games::family::signed_in_person_id(run->handle()),
+              vg_core::PlayerKey::of_person(7));
+}
+
+TEST_F(Screens, taps_and_clicks_a_wrong_pin_then_the_right_one) {
+    vg_family::testing::FamilyServer server(vg_family::testing::default_people());
+    start(server.base_address());
+    ASSERT_TRUE(until([&] { return button("Sign in").has_value(); }));
+    ASSERT_TRUE(h().click(*button("Sign in")));
+    ASSERT_TRUE(until([&] { return button("Q").has_value(); }));
+    for (const char* key : {"A", "D", "A"}) {
+        ASSERT_TRUE(h().tap(*button(key))) << key;
+        h().step();
+    }
+    ASSERT_TRUE(h().click(*button("Next: your PIN")));
+    ASSERT_TRUE(until([&] { return button("9").has_value(); }));
+    for (const char* key : {"9", "9", "9", "9"}) {
+        ASSERT_TRUE(h().tap(*button(key))) << key;
+        h().step();
+    }
+    ASSERT_TRUE(until([&] { return !world().resource<vorrel_games::family::Form>().waiting; }));
+    h().steps(2);
+    const auto& form = world().resource<vorrel_games::family::Form>();
+    ASSERT_TRUE(form.message.has_value());
+    EXPECT_TRUE(shows(*form.message));
+    EXPECT_TRUE(form.pin.empty());
+    EXPECT_TRUE(form.pin_step);
+    for (const char* key : {"1", "2", "3", "4"}) {
+        ASSERT_TRUE(h().tap(*button(key))) << key;
+        h().step();
+    }
+    ASSERT_TRUE(until([&] { return screen() == Screen::Picker && shows("Switch person"); }));
+}
+
+TEST_F(Screens, the_focus_follows_its_button_through_rebuilds) {
+    start(std::string(NO_SERVER));
+    ASSERT_TRUE(until([&] { return button("Sign in").has_value(); }));
+    ASSERT_TRUE(h().click(*button("Sign in")));
+    h().steps(3);
+    type("a");
+    // Tab to "Next: your PIN" (after the back button) shows the outline on it.
+    h().press(KeyCode::Tab);
+    h().press(KeyCode::Tab);
+    ASSERT_EQ(focused(), button("Next: your PIN"));
+    ASSERT_TRUE(outline_shown());
+
+    // A typed letter rebuilds the form: the new button keeps the focus, outline hidden.
+    type("b");
+    EXPECT_TRUE(shows("Ab"));
+    EXPECT_EQ(focused(), button("Next: your PIN"));
+    EXPECT_FALSE(outline_shown());
+
+    // A tap on an on-screen key keeps the outline.
+    for (int i = 0; i < 4 && !(outline_shown() && focused() == button("Next: your PIN")); ++i) {
+        h().press(KeyCode::Tab);
+    }
+    ASSERT_EQ(focused(), button("Next: your PIN"));
+    ASSERT_TRUE(outline_shown());
+    ASSERT_TRUE(h().tap(*button("C")));
+    h().step();
+    EXPECT_TRUE(shows("Abc"));
+    EXPECT_EQ(focused(), button("Next: your PIN"));
+    EXPECT_TRUE(outline_shown());
+    EXPECT_TRUE(world().get<engine::Outline>(*focused()));
+
+    // A blank name disables the button: the focus does not move to anything else.
+    for (int i = 0; i < 3; ++i) {
+        h().press(KeyCode::Backspace);
+    }
+    EXPECT_TRUE(shows(" The name a parent set up for you"));
+    const auto after = focused();
+    EXPECT_TRUE(!after || !world().get<vorrel_games::family::FocusTag>(*after) ||
+                !(world().get<vorrel_games::family::FocusTag>(*after)->kind ==
+                  static_cast<uint8_t>(vorrel_games::family::InputKind::NameDone)));
+
+    // An unchanged form leaves the same nodes over 20 frames.
+    const auto before = button("Play without signing in");
+    h().steps(20);
+    EXPECT_EQ(button("Play without signing in"), before);
+}
+
+TEST_F(Screens, the_keys_fit_the_panel_after_a_resize) {
+    start(std::string(NO_SERVER));
+    ASSERT_TRUE(until([&] { return button("Sign in").has_value(); }));
+    ASSERT_TRUE(h().click(*button("Sign in")));
+    h().steps(3);
+    auto key_width = [&](const char* label) {
+        return world().get<engine::ComputedNode>(*button(label))->logical_size().x;
+    };
+    EXPECT_FLOAT_EQ(key_width("Q"), 35);
+    EXPECT_FLOAT_EQ(key_width("space"), 175);
+    h().resize(360, 640);
+    h().steps(3);
+    EXPECT_FLOAT_EQ(key_width("Q"), 28);
+    const auto p = world().get<engine::ComputedNode>(*button("P"));
+    const auto centre = h().centre_of(*button("P"));
+    ASSERT_TRUE(p && centre);
+    EXPECT_LE(centre->x + p->logical_size().x / 2, 360 - 16 + 0.5f) << "the P key fits";
+}
+
+}  // namespace
