@@ -10,6 +10,7 @@
 // Sudoku:
 #include "vorrel_games/games/sudoku/plugin.hpp"
 // Marble Glide:
+#include "vorrel_games/games/marbleglide/plugin.hpp"
 
 namespace vorrel_games {
 
@@ -25,6 +26,7 @@ void GamesPlugin::build(engine::App& app) {
     // Sudoku:
     app.add_plugin(games::sudoku::SudokuPlugin{});
     // Marble Glide:
+    app.add_plugin(games::marbleglide::MarbleGlidePlugin{});
 }
 
 void mark_playable(engine::App& app, uint8_t game) {

@@ -275,3 +275,30 @@ TEST(MarbleRecord, unknown_members_and_names_survive_a_rewrite) {
               R"({"a":true,"best":0,"coins":0,"runs":0,"style":"glass","styles":["neon","odd"],)"
               R"("upgrades":{"push":1,"wings":3},"zz":{"deep":[1,{"x":null}]}})");
 }
+
+TEST(MarbleStore, flush_writes_only_what_earlier_writes_left_and_never_over_a_newer_file) {
+    auto [store, report] = open_progress_store<Store>(file());
+    EXPECT_FALSE(store_flush(store));  // nothing waits: no file is made
+    EXPECT_FALSE(fs::exists(file()));
+    const fs::path tmp = path_with_suffix(file(), ".tmp");
+    fs::create_directories(tmp);
+    EXPECT_TRUE(store_put(store, GUEST, Coins{5}).error);
+    EXPECT_TRUE(store_flush(store));  // still blocked by the folder: kept for later
+    EXPECT_EQ(store.unwritten.size(), 1u);
+    fs::remove(tmp);
+    put(file(), R"({"version":1,"players":{"7":)" + record(7) + "}}");
+    EXPECT_FALSE(store_flush(store));
+    EXPECT_TRUE(store.unwritten.empty());
+    EXPECT_EQ(slurp(file()),
+              R"({"version":1,"players":{"7":)" + record(7) + R"(,"guest":)" + record(5) + "}}");
+    EXPECT_EQ(marble_record_or_default(store, P7).coins, 7u);
+
+    fs::create_directories(tmp);
+    EXPECT_TRUE(store_put(store, GUEST, Coins{1}).error);
+    fs::remove(tmp);
+    const std::string newer = R"({"version":2,"players":{}})";
+    put(file(), newer);
+    EXPECT_TRUE(store_flush(store));
+    EXPECT_EQ(slurp(file()), newer);
+    EXPECT_EQ(marble_record_or_default(store, GUEST).coins, 6u);
+}

@@ -27,6 +27,12 @@ struct Color {
         if (v >= 1.0f) return 1.0f;
         return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
     }
+    // The sRGB transfer function undone: what vertex colours take.
+    [[nodiscard]] static float srgb_to_linear(float v) {
+        if (v <= 0.0f) return 0.0f;
+        if (v >= 1.0f) return 1.0f;
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    }
     [[nodiscard]] constexpr Color with_alpha(float alpha) const { return {r, g, b, alpha}; }
     [[nodiscard]] constexpr bool is_visible() const { return a > 0.0f; }
     friend constexpr bool operator==(const Color&, const Color&) = default;

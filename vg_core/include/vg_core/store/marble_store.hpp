@@ -92,42 +92,46 @@ void apply_unwritten(const MarbleProgressStore<Rules>& store, MarblePlayers& bas
 
 }  // namespace detail
 
+namespace detail {
+
+// Under the caller's lock: the records a write starts from (the file read afresh with
+// the unwritten changes on top), or the store's own records and the reason the file
+// must not be written. A damaged file whose bytes could not be set aside is not
+// written over: the changes wait in memory as after a failed read.
+template <typename Rules>
+[[nodiscard]] std::pair<MarblePlayers, std::optional<std::string>> write_base(
+    MarbleProgressStore<Rules>& store) {
+    if (store.blocked) {
+        return {store.players, newer_version_message(store.path, *store.blocked)};
+    }
+    MarbleLoadOutcome loaded = marble_store_load(store.path);
+    if (auto* newer = std::get_if<LoadNewer>(&loaded)) {
+        store.blocked = newer->version;
+        return {store.players, newer_version_message(store.path, newer->version)};
+    }
+    if (auto* failed = std::get_if<LoadFailed>(&loaded)) {
+        return {store.players, failed->error};
+    }
+    auto& read = std::get<MarbleLoaded>(loaded);
+    if (read.unreadable || read.skipped > 0) {
+        if (vg::Result<std::filesystem::path> copy = keep_bad_copy(store.path, read.bytes);
+            !copy) {
+            return {store.players, copy.error()};
+        }
+    }
+    MarblePlayers base = std::move(read.players);
+    apply_unwritten(store, base);
+    return {std::move(base), std::nullopt};
+}
+
+}  // namespace detail
+
 template <typename Rules>
 [[nodiscard]] MarblePut<Rules> store_put(MarbleProgressStore<Rules>& store, const PlayerKey& player,
                                          const typename Rules::Action& action) {
     const std::string key = player_key_string(player);
     std::optional<StoreLock> lock = lock_store_file(store.path);
-    MarblePlayers base;
-    std::optional<std::string> error;
-    if (store.blocked) {
-        error = newer_version_message(store.path, *store.blocked);
-        base = store.players;
-    } else {
-        MarbleLoadOutcome loaded = marble_store_load(store.path);
-        if (auto* newer = std::get_if<LoadNewer>(&loaded)) {
-            store.blocked = newer->version;
-            error = newer_version_message(store.path, newer->version);
-            base = store.players;
-        } else if (auto* failed = std::get_if<LoadFailed>(&loaded)) {
-            error = failed->error;
-            base = store.players;
-        } else {
-            auto& read = std::get<MarbleLoaded>(loaded);
-            vg::Result<std::filesystem::path> copy = std::filesystem::path();
-            if (read.unreadable || read.skipped > 0) {
-                copy = keep_bad_copy(store.path, read.bytes);
-            }
-            if (!copy) {
-                // A damaged file whose bytes could not be set aside is not written over:
-                // the change waits in memory like after a failed read.
-                error = copy.error();
-                base = store.players;
-            } else {
-                base = std::move(read.players);
-                detail::apply_unwritten(store, base);
-            }
-        }
-    }
+    auto [base, error] = detail::write_base(store);
     typename Rules::Outcome outcome = Rules::apply(marble_record_entry(base, key), action);
     if (Rules::refused(outcome)) {
         store.players = std::move(base);
@@ -145,6 +149,28 @@ template <typename Rules>
     }
     store.players = std::move(base);
     return {std::move(outcome), std::move(error)};
+}
+
+// Another try for the changes earlier writes could not make, with the same locked
+// read and rules as store_put; nothing happens when none waits. Gives the failure.
+template <typename Rules>
+[[nodiscard]] std::optional<std::string> store_flush(MarbleProgressStore<Rules>& store) {
+    if (store.unwritten.empty()) {
+        return std::nullopt;
+    }
+    std::optional<StoreLock> lock = lock_store_file(store.path);
+    auto [base, error] = detail::write_base(store);
+    if (!error) {
+        if (vg::Status written = marble_store_write(store.path, base); !written) {
+            error = written.error();
+        }
+    }
+    lock.reset();
+    if (!error) {
+        store.unwritten.clear();
+    }
+    store.players = std::move(base);
+    return error;
 }
 
 // Reads the file again (the screen does it before showing a player's progress), with
