@@ -7,7 +7,7 @@
 // the same PNGs.
 //
 //   screenshots [--tour NAME [--all-sizes]] [--size WxH] [--out DIR] [--assets ROOT]
-//               [--home DIR] [--clock MS] [--keep-home] [--list] [STEP...]
+//               [--home DIR] [--clock MS] [--seed N] [--keep-home] [--list] [STEP...]
 //
 // --tour NAME   plays a named tour (tours/NAME.cpp; --list names them) at --size, else at
 //               the tour's first size; --all-sizes plays it at each of its sizes.
@@ -16,6 +16,8 @@
 //               slash is a fixture: tools/screenshots/fixtures/NAME).
 // --clock MS    the wall clock at the first frame, ms since 1970 (default: the tour's,
 //               2026-01-01 12:00 UTC).
+// --seed N      the precise wall clock stands still at N ns since 1970 (in whole 100 ns),
+//               so every new Marble Glide run has the seed N.
 // --keep-home   keeps the private folders and prints where they are.
 // ROOT is the folder holding assets/ (default: ENGINE_ASSET_ROOT, else the source tree).
 //
@@ -125,6 +127,7 @@ struct Run {
     vorrel_games::shell::WindowSize size;
     std::string home;
     int64_t clock_ms = screenshots::Tour::DEFAULT_CLOCK_MS;
+    std::optional<uint64_t> seed;
     fs::path out;
     bool keep_home = false;
 };
@@ -163,6 +166,10 @@ int play(const Run& run) {
     vorrel_games::ShellOptions shell;
     shell.clocks =
         vorrel_games::clocks_following([&harness] { return harness.now(); }, run.clock_ms);
+    if (run.seed) {
+        const uint64_t ticks = vg::UNIX_EPOCH_TICKS + *run.seed / 100;
+        shell.clocks.wall_ticks = [ticks] { return ticks; };
+    }
     vorrel_games::add_shell(harness.app(), std::move(shell));
     harness.step();
     screenshots::Player player(harness, run.out);
@@ -219,6 +226,13 @@ int main(int argc, char** argv) {
             clock_ms = std::strtoll(argv[++i], &end, 10);
             if (*end != '\0') {
                 fmt::print(stderr, "screenshots: bad clock {}\n", argv[i]);
+                return 2;
+            }
+        } else if (arg == "--seed" && has_value) {
+            char* end = nullptr;
+            run.seed = std::strtoull(argv[++i], &end, 10);
+            if (*end != '\0') {
+                fmt::print(stderr, "screenshots: bad seed {}\n", argv[i]);
                 return 2;
             }
         } else if (arg == "--all-sizes") {
