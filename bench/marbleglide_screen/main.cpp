@@ -97,21 +97,27 @@ struct Bench {
     }
 };
 
-void run_size(uint32_t width, uint32_t height) {
+void run_size(const fs::path& folder, uint32_t width, uint32_t height) {
     const std::string tag = fmt::format("{}x{}", width, height);
+    // Each size starts from an empty data folder of its own.
+    const fs::path data = folder / tag;
+    fs::create_directories(data);
+    setenv("APPDATA", data.c_str(), 1);
     engine::testing::HeadlessOptions options;
     options.window = vorrel_games::primary_window({width, height});
     Bench b(options);
     b.open();
 
     // The ready panel's build frame.
-    std::vector<double> build;
+    std::vector<double> build, build_chain;
     for (int i = 0; i < 30; ++i) {
         b.state().panel_key.reset();
         b.h.step();
         build.push_back(b.chain() + b.ms(engine::PostUpdate));
+        build_chain.push_back(b.chain());
     }
     print("marbleglide_ready_build_ms_" + tag, quantile(build, 0.5), "ms");
+    print("marbleglide_ready_build_systems_ms_" + tag, quantile(build_chain, 0.5), "ms");
 
     // Rolling while pressing.
     const fs::path game_file = vg_core::data_dir() / "marbleglide-game.json";
@@ -203,8 +209,8 @@ int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     engine::set_log_level(engine::LogLevel::Warn);
-    run_size(430, 880);
-    run_size(1280, 800);
+    run_size(folder, 430, 880);
+    run_size(folder, 1280, 800);
     run_writes();
     std::error_code ec;
     fs::remove_all(folder, ec);
