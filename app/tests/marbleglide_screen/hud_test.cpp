@@ -7,6 +7,7 @@
 
 #include "games/marbleglide/lifecycle.hpp"
 #include "games/marbleglide/palette.hpp"
+#include "games/marbleglide/panels.hpp"
 #include "games/marbleglide/widgets.hpp"
 
 using namespace vorrel_games::games::marbleglide;
@@ -115,4 +116,11 @@ TEST(MarbleHud, the_sky_label_shows_at_the_sky_line_only_while_rolling_in_its_ba
     mg.camera_y = 950.0;
     mg.phase = MarblePhase::Paused;
     EXPECT_FALSE(sky_label_place(mg, 880).shown);
+}
+
+TEST(MarbleHud, two_style_buttons_fit_a_line_of_the_shop_frame) {
+    // The game frame's and the panel's padding, the panel's two borders and the gap.
+    EXPECT_EQ(panels::style_button_width(panels::NO_WINDOW_WIDTH), 164.0f);
+    EXPECT_EQ(panels::style_button_width(430.0f), 179.0f);
+    EXPECT_EQ(panels::style_button_width(300.0f), 120.0f);
 }

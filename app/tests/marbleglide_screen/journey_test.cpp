@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/ecs/hierarchy.hpp"
+#include "games/marbleglide/intents.hpp"
 #include "games/marbleglide/markers.hpp"
 #include "games/marbleglide/widgets.hpp"
 #include "vg_core/marbleglide/shop.hpp"
@@ -200,4 +201,23 @@ TEST(MarbleGlideJourney, two_hundred_visits_leave_nothing_behind) {
         h.step();
     };
     vorrel_games::test_support::expect_visits_leave_nothing_behind(*s.harness, 5, 200, options);
+}
+
+TEST(MarbleGlideJourney, a_purchase_that_could_not_be_written_says_so_and_is_written_on_leaving) {
+    write_record(300);
+    const fs::path file = vg_core::data_dir() / "marbleglide.json";
+    mg_test::Screen s;
+    s.open();
+    fs::create_directories(vg_core::path_with_suffix(file, ".tmp"));
+    ASSERT_TRUE(s.text("Buy for 100"));
+    EXPECT_TRUE(s.harness->click(*s.text("Buy for 100")));
+    s.step();
+    EXPECT_EQ(mgr::upgrade_level(s.mg().progress, 0), 1);
+    EXPECT_TRUE(s.text(SAVE_FAILED_NOTE));
+    EXPECT_EQ(slurp(file).find(R"("push")"), std::string::npos);
+    fs::remove(vg_core::path_with_suffix(file, ".tmp"));
+    s.harness->press(KeyCode::Escape);
+    EXPECT_EQ(s.screen(), vorrel_games::Screen::Picker);
+    EXPECT_NE(slurp(file).find(R"("push":1)"), std::string::npos);
+    EXPECT_NE(slurp(file).find(R"("coins":200)"), std::string::npos);
 }
