@@ -232,8 +232,11 @@ void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height
         const float content_y = border[2] + padding[2];
         const float content_w = std::max(0.0f, pbw - padding[0] - padding[1]);
         const float content_h = std::max(0.0f, pbh - padding[2] - padding[3]);
-        float x = content_x + m.l;
-        float y = content_y + m.t;
+        // A grid container's absolute children take their static position from its
+        // padding box (as the sole item of an area spanning it), a flex container's from
+        // its content box.
+        float x = (is_flex ? content_x : border[0]) + m.l;
+        float y = (is_flex ? content_y : border[2]) + m.t;
         if (is_flex) {
             // Without insets the box sits where the container's alignment puts a lone item.
             const bool row = ps.flex_direction == FlexDirection::Row ||
@@ -242,16 +245,25 @@ void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height
                 (row ? content_w - out.w - m.horizontal() : content_h - out.h - m.vertical());
             const float free_cross =
                 (row ? content_h - out.h - m.vertical() : content_w - out.w - m.horizontal());
-            float main_off = 0;
+            // In a reversed direction the flex-relative start is the far end; `start` and
+            // `end` keep to the writing direction.
+            const bool reverse = ps.flex_direction == FlexDirection::RowReverse ||
+                                 ps.flex_direction == FlexDirection::ColumnReverse;
+            float main_off = reverse ? free_main : 0;
             switch (ps.justify_content) {
                 case JustifyContent::Center:
                 case JustifyContent::SpaceAround:
                 case JustifyContent::SpaceEvenly:
                     main_off = free_main / 2;
                     break;
+                case JustifyContent::Start:
+                    main_off = 0;
+                    break;
                 case JustifyContent::End:
-                case JustifyContent::FlexEnd:
                     main_off = free_main;
+                    break;
+                case JustifyContent::FlexEnd:
+                    main_off = reverse ? 0 : free_main;
                     break;
                 default:
                     break;
