@@ -155,7 +155,11 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         }
     }
     Out out;
-    if (n.children.empty()) {
+    // A grid without items is still as large as its explicit tracks.
+    const bool empty_grid = n.style.display == Display::Grid && !n.is_measured &&
+                            (!n.style.grid_template_columns.empty() ||
+                             !n.style.grid_template_rows.empty());
+    if (n.children.empty() && !empty_grid) {
         out = compute_leaf(ctx, node, known, parent, aw, ah, mode);
         if (perform) {
             write_box(ctx, node, parent, out);
@@ -175,7 +179,7 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         const float w = out.w;
         const float h = out.h;
         layout_absolute_children(ctx, node, w, h, n.style.display != Display::Grid);
-        if (!ctx.tree.nodes[node].children.empty()) record_content_size(ctx, node);
+        record_content_size(ctx, node);
     }
     LayoutNode& nn = ctx.tree.nodes[node];
     const LayoutCacheEntry entry{known.w, known.h, parent.w,    parent.h,
