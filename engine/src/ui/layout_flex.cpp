@@ -26,6 +26,9 @@ struct Item {
     float offset_main = 0;
     float offset_cross = 0;
     bool is_baseline = false;
+    // The cross size the style gives, before an aspect ratio derives one: stretching
+    // overrides a derived size, never a given one.
+    float given_cross = NONE;
 
     [[nodiscard]] float outer_main(bool row, float v) const { return v + margin.main_sum(row); }
 };
@@ -93,6 +96,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         it.size = ctx.size(cs, inner);
         it.size.w = clamp_opt(it.size.w, it.min.w, it.max.w);
         it.size.h = clamp_opt(it.size.h, it.min.h, it.max.h);
+        it.given_cross = ctx.resolve(row ? cs.height : cs.width, inner.cross(row));
         it.margin = ctx.edges(cs.margin, inner.w);
         it.auto_main_start = is_auto(row ? cs.margin.left : cs.margin.top);
         it.auto_main_end = is_auto(row ? cs.margin.right : cs.margin.bottom);
@@ -125,7 +129,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     // definite cross size.
     auto stretched_cross = [&](const Item& it) {
         if (!wrap && def(inner.cross(row)) && it.align == AlignSelf::Stretch &&
-            !def(it.size.cross(row)) && !it.auto_cross_start && !it.auto_cross_end) {
+            !def(it.given_cross) && !it.auto_cross_start && !it.auto_cross_end) {
             return std::max(clamp_opt(inner.cross(row) - it.margin.cross_sum(row),
                                       it.min.cross(row), it.max.cross(row)),
                             it.pb.cross_sum(row));
@@ -381,7 +385,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     for (Line& l : lines) {
         for (size_t i = l.begin; i < l.end; ++i) {
             Item& it = items[i];
-            if (it.align == AlignSelf::Stretch && !def(it.size.cross(row)) &&
+            if (it.align == AlignSelf::Stretch && !def(it.given_cross) &&
                 !it.auto_cross_start && !it.auto_cross_end) {
                 it.target_cross = std::max(clamp_opt(l.cross - it.margin.cross_sum(row),
                                                      it.min.cross(row), it.max.cross(row)),
