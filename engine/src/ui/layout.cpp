@@ -282,10 +282,31 @@ void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height
             (row ? x : y) += main_off;
             (row ? y : x) += cross_off;
         }
+        // In a grid, the box's self-alignment places it in what the insets leave of the
+        // padding box (all of it without insets): 0 start, 0.5 centre, 1 end.
+        float align_x = 0, align_y = 0;
+        if (!is_flex) {
+            JustifySelf j = s.justify_self;
+            if (j == JustifySelf::Auto) {
+                j = ps.justify_items == JustifyItems::End      ? JustifySelf::End
+                    : ps.justify_items == JustifyItems::Center ? JustifySelf::Center
+                                                               : JustifySelf::Start;
+            }
+            align_x = j == JustifySelf::End ? 1.0f : j == JustifySelf::Center ? 0.5f : 0.0f;
+            AlignSelf a = s.align_self;
+            if (a == AlignSelf::Auto) a = static_cast<AlignSelf>(ps.align_items);
+            align_y = a == AlignSelf::End || a == AlignSelf::FlexEnd ? 1.0f
+                      : a == AlignSelf::Center                       ? 0.5f
+                                                                     : 0.0f;
+        }
         // With both insets set, auto margins share what the box leaves of the room.
         auto place = [](float start_inset, float end_inset, float room, float size, float m0,
-                        float m1, bool auto0, bool auto1, float border0, float& pos) {
-            if (def(start_inset) && def(end_inset) && (auto0 || auto1)) {
+                        float m1, bool auto0, bool auto1, float border0, float align,
+                        float& pos) {
+            if (align > 0 && !auto0 && !auto1 && def(start_inset) == def(end_inset)) {
+                const float s0 = or_(start_inset, 0.0f), s1 = or_(end_inset, 0.0f);
+                pos = border0 + s0 + m0 + align * (room - s0 - s1 - size - m0 - m1);
+            } else if (def(start_inset) && def(end_inset) && (auto0 || auto1)) {
                 const float free = room - start_inset - end_inset - size - m0 - m1;
                 float off = 0;
                 if (auto0 && auto1)
@@ -300,9 +321,9 @@ void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height
             }
         };
         place(left, right, pbw, out.w, m.l, m.r, s.margin.left.is_auto(), s.margin.right.is_auto(),
-              border[0], x);
+              border[0], align_x, x);
         place(top, bottom, pbh, out.h, m.t, m.b, s.margin.top.is_auto(), s.margin.bottom.is_auto(),
-              border[2], y);
+              border[2], align_y, y);
         l.x = x;
         l.y = y;
     }
