@@ -212,3 +212,71 @@ TEST_F(Screens, the_keys_fit_the_panel_after_a_resize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A score played while nobody was signed in, then Ada signed in through the handle.
+class Row : public Screens {
+protected:
+    void ada_with_one_unclaimed(vg_family::testing::FamilyServer& server) {
+        start(server.base_address());
+        const auto kept = run->hand_over("blockdrop", 900);
+        ASSERT_TRUE(std::holds_alternative<vorrel_games::family::KeptOnDevice>(kept));
+        ASSERT_TRUE(until([&] { return shows("1 score waiting for someone to sign in."); }));
+        ASSERT_TRUE(run->sign_in("Ada", "1234", 7));
+        ASSERT_TRUE(until([&] { return button("Yes, add it to mine").has_value(); }));
+    }
+};
+
+TEST_F(Row, yes_claims_the_score_for_the_signed_in_person) {
+    vg_family::testing::FamilyServer server(vg_family::testing::default_people());
+    ada_with_one_unclaimed(server);
+    EXPECT_TRUE(
+        shows("1 Blockdrop score was played on this device while nobody was signed in. "
+              "Add it to Ada's scores?"));
+    // By keyboard: Tab round to the yes button, then Enter.
+    for (int i = 0; i < 12 && focused() != button("Yes, add it to mine"); ++i) {
+        h().press(KeyCode::Tab);
+    }
+    ASSERT_EQ(focused(), button("Yes, add it to mine"));
+    h().press(KeyCode::Enter);
+    ASSERT_TRUE(until([&] { return shows("Added 1 score to Ada's."); }));
+    EXPECT_FALSE(button("Not mine"));
+    ASSERT_TRUE(until([&] {
+        const nlohmann::json stats = server.stats();
+        for (const nlohmann::json& s : stats["scores"])
+            if (s["personId"] == 7 && s["game"] == "blockdrop") return true;
+        return false;
+    }));
+}
+
+TEST_F(Row, not_mine_leaves_the_score_for_its_player_and_offers_it_to_the_next) {
+    vg_family::testing::FamilyServer server(vg_family::testing::default_people());
+    ada_with_one_unclaimed(server);
+    const uint64_t sends = run->cycle_count();
+    ASSERT_TRUE(h().click(*button("Not mine")));
+    // The observers run before Update: the row changes in the same frame.
+    EXPECT_TRUE(shows("1 score from nobody signed in waiting for its player."));
+    EXPECT_FALSE(button("Not mine"));
+    EXPECT_EQ(run->cycle_count(), sends) << "no send for a refusal";
+
+    // Sign Ada out with "Switch person" focused: "Sign in" takes its focus.
+    for (int i = 0; i < 12 && focused() != button("Switch person"); ++i) h().press(KeyCode::Tab);
+    ASSERT_EQ(focused(), button("Switch person"));
+    const bool shown = outline_shown();
+    run->handle()->sync->sign_out();
+    ASSERT_TRUE(until([&] { return button("Sign in").has_value(); }));
+    h().steps(2);
+    EXPECT_EQ(focused(), button("Sign in"));
+    EXPECT_EQ(outline_shown(), shown);
+
+    ASSERT_TRUE(run->sign_in("Bo", "0000", 8));
+    ASSERT_TRUE(until([&] { return button("Yes, add it to mine").has_value(); }));
+
+    // An unchanged snapshot leaves the row's nodes alone.
+    const auto yes = button("Yes, add it to mine");
+    h().steps(20);
+    EXPECT_EQ(button("Yes, add it to mine"), yes);
+}
+
+}  // namespace

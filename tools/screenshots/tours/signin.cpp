@@ -1,5 +1,5 @@
 // The sign-in screen: the name step empty, blank and with the focus on "Next", the PIN
-// step half typed, checking, and the answer of a server that cannot be reached.
+// step half typed, and the answer of a server that cannot be reached.
 #include "../tour.hpp"
 
 [[maybe_unused]] static const bool registered = screenshots::register_tour(
