@@ -8,6 +8,8 @@
 #include "../family/family_app.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/node.hpp"
+#include "vg_base/panic.hpp"
+#include "vorrel_games/crashlog/error_log.hpp"
 #include "vorrel_games/family/sign_in_screen.hpp"
 #include "vorrel_games/family/who_panel.hpp"
 #include "vorrel_games/shell/app_state.hpp"
@@ -25,8 +27,9 @@ class Screens : public ::testing::Test {
 protected:
     Screens() : folders(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
-    void start(std::string server_address) {
+    void start(std::string server_address, std::function<void()> on_cycle = {}) {
         RunOptions options;
+        options.on_cycle = std::move(on_cycle);
         options.server = std::move(server_address);
         options.whole_shell = true;
         run = std::make_unique<FamilyRun>(std::move(options));
@@ -277,6 +280,65 @@ TEST_F(Row, not_mine_leaves_the_score_for_its_player_and_offers_it_to_the_next) 
     const auto yes = button("Yes, add it to mine");
     h().steps(20);
     EXPECT_EQ(button("Yes, add it to mine"), yes);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Screens, a_sync_thread_that_dies_during_a_sign_in_gives_its_sentence) {
+    vorrel_games::crashlog::install_crash_hook();
+    // The observer holds the thread between two cycles, then breaks it, so the sign-in
+    // request stays unanswered.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool armed = false, holding = false, released = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    start(std::string(NO_SERVER), [gate] {
+        std::unique_lock guard(gate->lock);
+        if (!gate->armed) return;
+        gate->holding = true;
+        gate->changed.notify_all();
+        gate->changed.wait(guard, [&] { return gate->released; });
+        VG_PANIC("observer broke");
+    });
+    ASSERT_TRUE(until([&] { return button("Sign in").has_value(); }));
+    ASSERT_TRUE(h().click(*button("Sign in")));
+    h().steps(3);
+    type("ada");
+    h().press(KeyCode::Enter);
+    type("123");
+    {
+        const std::lock_guard guard(gate->lock);
+        gate->armed = true;
+    }
+    (void)run->handle()->sync->send_command(vg_family::sync::SendNow{});
+    {
+        std::unique_lock guard(gate->lock);
+        ASSERT_TRUE(
+            gate->changed.wait_for(guard, std::chrono::seconds(20), [&] { return gate->holding; }));
+    }
+    engine::LogCapture log;
+    type("4");
+    ASSERT_TRUE(world().resource<vorrel_games::family::Form>().waiting);
+    {
+        const std::lock_guard guard(gate->lock);
+        gate->released = true;
+    }
+    gate->changed.notify_all();
+    ASSERT_TRUE(until([&] { return shows(vg_family::sync::SIGNING_IN_STOPPED); }));
+    EXPECT_EQ(screen(), Screen::SignIn);
+    int stopped = 0;
+    for (const engine::LogRecord& r : log.records()) {
+        if (r.message == "family: the sync thread has stopped") {
+            ++stopped;
+            EXPECT_EQ(r.level, engine::LogLevel::Error);
+        }
+        EXPECT_EQ(r.message.find("1234"), std::string::npos) << "no PIN in the log";
+    }
+    EXPECT_EQ(stopped, 1);
 }
 
 }  // namespace
