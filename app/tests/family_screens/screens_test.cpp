@@ -23,6 +23,32 @@ using engine::KeyCode;
 using vorrel_games::KeyFocus;
 using vorrel_games::Screen;
 
+// Holds the sync thread between two cycles once armed, until released, so that a
+// sign-in request waits as long as a test likes.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool armed = false, holding = false, released = false;
+
+    // Arms the gate and waits until the thread is held (a SendNow wakes it).
+    bool hold(vg_family::sync::FamilyHandle& sync) {
+        {
+            const std::lock_guard guard(lock);
+            armed = true;
+        }
+        (void)sync.send_command(vg_family::sync::SendNow{});
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(20), [&] { return holding; });
+    }
+    void release() {
+        {
+            const std::lock_guard guard(lock);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
+
 class Screens : public ::testing::Test {
 protected:
     Screens() : folders(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
@@ -290,11 +316,6 @@ TEST_F(Screens, a_sync_thread_that_dies_during_a_sign_in_gives_its_sentence) {
     vorrel_games::crashlog::install_crash_hook();
     // The observer holds the thread between two cycles, then breaks it, so the sign-in
     // request stays unanswered.
-    struct Gate {
-        std::mutex lock;
-        std::condition_variable changed;
-        bool armed = false, holding = false, released = false;
-    };
     auto gate = std::make_shared<Gate>();
     start(std::string(NO_SERVER), [gate] {
         std::unique_lock guard(gate->lock);
@@ -310,24 +331,11 @@ TEST_F(Screens, a_sync_thread_that_dies_during_a_sign_in_gives_its_sentence) {
     type("ada");
     h().press(KeyCode::Enter);
     type("123");
-    {
-        const std::lock_guard guard(gate->lock);
-        gate->armed = true;
-    }
-    (void)run->handle()->sync->send_command(vg_family::sync::SendNow{});
-    {
-        std::unique_lock guard(gate->lock);
-        ASSERT_TRUE(
-            gate->changed.wait_for(guard, std::chrono::seconds(20), [&] { return gate->holding; }));
-    }
+    ASSERT_TRUE(gate->hold(*run->handle()->sync));
     engine::LogCapture log;
     type("4");
     ASSERT_TRUE(world().resource<vorrel_games::family::Form>().waiting);
-    {
-        const std::lock_guard guard(gate->lock);
-        gate->released = true;
-    }
-    gate->changed.notify_all();
+    gate->release();
     ASSERT_TRUE(until([&] { return shows(vg_family::sync::SIGNING_IN_STOPPED); }));
     EXPECT_EQ(screen(), Screen::SignIn);
     int stopped = 0;
@@ -339,6 +347,38 @@ TEST_F(Screens, a_sync_thread_that_dies_during_a_sign_in_gives_its_sentence) {
         EXPECT_EQ(r.message.find("1234"), std::string::npos) << "no PIN in the log";
     }
     EXPECT_EQ(stopped, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Screens, escape_while_waiting_leaves_and_the_row_shows_the_answer_later) {
+    vg_family::testing::FamilyServer server(vg_family::testing::default_people());
+    // The observer holds the thread until released, so the answer comes after Escape.
+    auto gate = std::make_shared<Gate>();
+    start(server.base_address(), [gate] {
+        std::unique_lock guard(gate->lock);
+        if (!gate->armed || gate->released) return;
+        gate->holding = true;
+        gate->changed.notify_all();
+        gate->changed.wait(guard, [&] { return gate->released; });
+    });
+    ASSERT_TRUE(until([&] { return button("Sign in").has_value(); }));
+    ASSERT_TRUE(h().click(*button("Sign in")));
+    h().steps(3);
+    type("ada");
+    h().press(KeyCode::Enter);
+    type("123");
+    ASSERT_TRUE(gate->hold(*run->handle()->sync));
+    type("4");
+    ASSERT_TRUE(shows("Checking with 127.0.0.1..."));
+    h().press(KeyCode::Escape);
+    h().step();
+    EXPECT_EQ(screen(), Screen::Picker);
+    EXPECT_TRUE(button("Sign in").has_value());
+    gate->release();
+    ASSERT_TRUE(until([&] { return button("Switch person").has_value() && shows("Ada"); }));
 }
 
 }  // namespace
