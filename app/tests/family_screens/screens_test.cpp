@@ -382,3 +382,27 @@ TEST_F(Screens, escape_while_waiting_leaves_and_the_row_shows_the_answer_later) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Screens, an_unknown_name_goes_back_to_the_name_step_with_the_name_kept) {
+    vg_family::testing::FamilyServer server(vg_family::testing::default_people());
+    start(server.base_address());
+    ASSERT_TRUE(until([&] { return button("Sign in").has_value(); }));
+    ASSERT_TRUE(h().click(*button("Sign in")));
+    h().steps(3);
+    h().press(KeyCode::Enter);  // a blank name
+    EXPECT_TRUE(shows("Type your name."));
+    EXPECT_FALSE(world().resource<vorrel_games::family::Form>().pin_step);
+    type("cy");
+    h().press(KeyCode::Enter);
+    type("1111");
+    ASSERT_TRUE(until([&] { return shows("account with that name"); }));
+    const auto& form = world().resource<vorrel_games::family::Form>();
+    EXPECT_FALSE(form.pin_step);
+    EXPECT_EQ(form.name, "Cy");
+    EXPECT_TRUE(form.pin.empty());
+    EXPECT_TRUE(shows("Cy"));
+}
+
+}  // namespace
