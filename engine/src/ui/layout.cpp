@@ -178,6 +178,7 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         ++ctx.tree.boxes_computed;
         const float w = out.w;
         const float h = out.h;
+        offset_relative_children(ctx, node, w, h);
         layout_absolute_children(ctx, node, w, h, n.style.display != Display::Grid);
         record_content_size(ctx, node);
     }
@@ -199,6 +200,32 @@ void hide_subtree(Ctx& ctx, uint32_t node) {
     n.layout = NodeLayout{};
     n.cache.clear();
     for (uint32_t c : n.children) hide_subtree(ctx, c);
+}
+
+void offset_relative_children(Ctx& ctx, uint32_t node, float width, float height) {
+    const NodeLayout& pl = ctx.tree.nodes[node].layout;
+    const bool grid = ctx.tree.nodes[node].style.display == Display::Grid;
+    // Percentages are of the content box; left wins over right and top over bottom.
+    const float cw = std::max(0.0f, width - pl.border[0] - pl.border[1] - pl.padding[0] -
+                                        pl.padding[1]);
+    const float ch = std::max(0.0f, height - pl.border[2] - pl.border[3] - pl.padding[2] -
+                                        pl.padding[3]);
+    for (uint32_t child : ctx.tree.nodes[node].children) {
+        LayoutNode& c = ctx.tree.nodes[child];
+        const Style& s = c.style;
+        if (s.position_type != PositionType::Relative || s.display == Display::None) continue;
+        if (s.left.is_auto() && s.right.is_auto() && s.top.is_auto() && s.bottom.is_auto())
+            continue;
+        // A grid item's percentages are of its grid area, which is not kept after
+        // placement: they move it nowhere for now.
+        auto inset = [&](Val v, float of) {
+            return grid && v.kind == ValKind::Percent ? 0.0f : ctx.resolve(v, of);
+        };
+        const float left = inset(s.left, cw), right = inset(s.right, cw);
+        const float top = inset(s.top, ch), bottom = inset(s.bottom, ch);
+        c.layout.x += def(left) ? left : def(right) ? -right : 0.0f;
+        c.layout.y += def(top) ? top : def(bottom) ? -bottom : 0.0f;
+    }
 }
 
 void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height, bool is_flex) {

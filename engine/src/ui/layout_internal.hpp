@@ -124,6 +124,8 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
 Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
                  Mode mode);
 
+// Moves the relatively positioned children of a laid-out container by their insets.
+void offset_relative_children(Ctx& ctx, uint32_t node, float width, float height);
 // Places the absolutely positioned children of a laid-out container against its
 // padding box; `align_static` says how a child without insets is aligned (flex).
 void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height, bool is_flex);

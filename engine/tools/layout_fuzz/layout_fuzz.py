@@ -193,7 +193,11 @@ class Gen:
                 style["justify-self"] = self.pick(["start", "end", "center", "stretch"])
             if self.chance(0.2):
                 style["align-self"] = self.pick(["start", "end", "center", "stretch"])
-        if parent_display and self.chance(self.o["abs"]):
+        if parent_display and self.chance(self.o["relative"]):
+            # A relatively positioned box moved by its insets.
+            for side in self.r.sample(["top", "left", "right", "bottom"], self.r.randint(1, 2)):
+                style[side] = self.pick([self.small(neg=True), "10%", "-25%"])
+        elif parent_display and self.chance(self.o["abs"]):
             style["position"] = "absolute"
             for side in ["top", "left", "right", "bottom"]:
                 if self.chance(0.4):
@@ -230,7 +234,7 @@ MIXES = {
 
 def options(args_or_dict):
     o = {"depth": 4, "children": 4, "nodes": 30, "grid": 0.35, "text": 0.35, "abs": 0.1,
-         "wrap": 0.3, "aspect": 0.08}
+         "wrap": 0.3, "aspect": 0.08, "relative": 0.06}
     d = args_or_dict if isinstance(args_or_dict, dict) else vars(args_or_dict)
     o.update(MIXES[d.get("mix") or ""])
     for k in list(o):
@@ -554,7 +558,7 @@ def main():
         s.add_argument("--depth", type=int, help="nesting depth (4)")
         s.add_argument("--children", type=int, help="most children of a node (4)")
         s.add_argument("--nodes", type=int, help="most nodes in a tree (30)")
-        for k in ["grid", "text", "abs", "wrap", "aspect"]:
+        for k in ["grid", "text", "abs", "relative", "wrap", "aspect"]:
             s.add_argument("--" + k, type=float, help=f"share of {k} nodes, 0 to 1")
     sub.add_parser("record")
     sub.add_parser("check")
