@@ -130,12 +130,20 @@ struct Pump {
             (*world.get_mut<Window>(window)).*field = value;
     }
 
+    void count_exposure() {
+        if (auto* target = world.get_resource_ptr<RenderTarget>()) target->exposures += 1;
+    }
+
     void handle(const SDL_Event& ev) {
         const bool was_key = text_can_attach;
         text_can_attach = false;
         switch (ev.type) {
             case SDL_QUIT:
                 world.write_message(AppExit{0});
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                count_exposure();
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -289,6 +297,7 @@ struct Pump {
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_EXPOSED:
+                count_exposure();
                 if (const Window* win = world.get<Window>(window); win && win->occluded) {
                     set_window_flag(&Window::occluded, false);
                     world.write_message(WindowOccluded{window, false});

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/app/frame_stats.hpp"
 #include "engine/app/time.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/platform/button_input.hpp"
@@ -131,9 +132,10 @@ void init_video(bool headless) {
     VG_PANIC("SDL video could not start: {}", SDL_GetError());
 }
 
-void clear_frame(Res<SdlPlatform> platform, MaybeRes<ClearColor> clear) {
+void clear_frame(Res<SdlPlatform> platform, MaybeRes<ClearColor> clear,
+                 MaybeRes<RenderTarget> target) {
     SDL_Renderer* r = platform->state->renderer;
-    if (!r) return;
+    if (!r || (target && target->keeps_frame)) return;
     const ClearColor c = clear ? clear.get() : ClearColor{};
     auto byte = [](float v) {
         const float clamped = v < 0 ? 0 : (v > 1 ? 1 : v);
@@ -144,11 +146,18 @@ void clear_frame(Res<SdlPlatform> platform, MaybeRes<ClearColor> clear) {
     SDL_RenderClear(r);
 }
 
-void present_frame(Res<SdlPlatform> platform, ResMut<FrameCount> frames) {
+void present_frame(Res<SdlPlatform> platform, ResMut<FrameCount> frames,
+                   MaybeResMut<RenderTarget> target, MaybeResMut<FrameStats> stats) {
     SDL_Renderer* r = platform->state->renderer;
     if (!r) return;
+    if (target && target->keeps_frame) {
+        // Nothing new drawn: the window still shows the last frame.
+        if (!target->present_requested) return;
+        target.bypass_change_detection().present_requested = false;
+    }
     SDL_RenderPresent(r);
     frames.bypass_change_detection().frames_drawn += 1;
+    if (stats) stats.bypass_change_detection().presents += 1;
 }
 
 }  // namespace

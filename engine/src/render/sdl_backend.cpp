@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>
@@ -67,6 +68,9 @@ struct SdlBackend::Impl {
     size_t glyphs_rendered = 0;
     uint64_t vertices_drawn = 0;
     Triangles scratch;
+    SDL_Texture* kept = nullptr;  // the whole frame, kept between frames
+    int kept_w = 0, kept_h = 0;
+    bool kept_failed = false;
     std::vector<FillRect> interior;
     std::vector<SDL_Rect> rects;
 
@@ -227,6 +231,9 @@ struct SdlBackend::Impl {
     }
 
     void release() {
+        if (kept != nullptr) SDL_DestroyTexture(kept);
+        kept = nullptr;
+        kept_failed = false;
         for (Page& p : pages) SDL_DestroyTexture(p.texture);
         pages.clear();
         glyphs.clear();
@@ -314,6 +321,36 @@ void SdlBackend::draw(const DrawList& list) {
     }
     m.flush();
     SDL_RenderSetClipRect(m.renderer, nullptr);
+}
+
+bool SdlBackend::draw_kept(const DrawList& list, int width, int height, Color clear) {
+    Impl& m = *impl_;
+    if (m.kept != nullptr && (m.kept_w != width || m.kept_h != height)) {
+        SDL_DestroyTexture(m.kept);
+        m.kept = nullptr;
+        m.kept_failed = false;
+    }
+    if (m.kept == nullptr && !m.kept_failed && width > 0 && height > 0) {
+        m.kept = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_TARGET, width, height);
+        m.kept_failed = m.kept == nullptr;
+        m.kept_w = width;
+        m.kept_h = height;
+    }
+    const bool kept = m.kept != nullptr && SDL_SetRenderTarget(m.renderer, m.kept) == 0;
+    auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    SDL_SetRenderDrawColor(m.renderer, byte(clear.r), byte(clear.g), byte(clear.b),
+                           byte(clear.a));
+    SDL_RenderClear(m.renderer);
+    draw(list);
+    if (!kept) return false;
+    SDL_SetRenderTarget(m.renderer, nullptr);
+    SDL_SetTextureBlendMode(m.kept, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(m.renderer, m.kept, nullptr, nullptr);
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    return true;
 }
 
 }  // namespace engine::render

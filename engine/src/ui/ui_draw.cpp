@@ -252,19 +252,34 @@ void build_draw_list(World& w, UiState& st, UiRenderer& r) {
 }
 
 void draw_ui(World& w) {
-    const RenderTarget* rt = w.get_resource<RenderTarget>();
+    RenderTarget* rt = w.get_resource_ptr<RenderTarget>();
     if (rt == nullptr || rt->renderer == nullptr) return;
     UiState& st = *w.get_resource_ptr<UiState>();
     UiRenderer& r = *w.get_resource_ptr<UiRenderer>();
     if (r.renderer != rt->renderer || !r.backend) {
         r.backend = std::make_shared<SdlBackend>(rt->renderer);
         r.renderer = rt->renderer;
+        r.shown.reset();
     }
     build_draw_list(w, st, r);
+    auto* stats = w.get_resource_ptr<FrameStats>();
+    if (stats) stats->draw_items += r.list.commands.size();
+    const ClearColor* cc = w.get_resource<ClearColor>();
+    const ClearColor clear = cc ? *cc : ClearColor{};
+    if (r.shown && r.shown->width == rt->physical_width &&
+        r.shown->height == rt->physical_height && r.shown->exposures == rt->exposures &&
+        r.shown->clear == clear && r.shown->list == r.list) {
+        // The window already shows this frame.
+        r.list.clear();
+        return;
+    }
     const uint64_t vertices_before = r.backend->vertices_drawn();
-    r.backend->draw(r.list);
-    if (auto* stats = w.get_resource_ptr<FrameStats>()) {
-        stats->draw_items += r.list.commands.size();
+    rt->keeps_frame =
+        r.backend->draw_kept(r.list, rt->physical_width, rt->physical_height,
+                             Color::srgba(clear.r, clear.g, clear.b, clear.a));
+    rt->present_requested = true;
+    if (stats) {
+        stats->commands_drawn += r.list.commands.size();
         stats->vertices += r.backend->vertices_drawn() - vertices_before;
     }
     // Pixels of file images now in a texture are dead weight (a poster is 2 MB): drop
@@ -275,7 +290,17 @@ void draw_ui(World& w) {
             im && im->image.rgba && im->image.encoded &&
             r.backend->has_image(im->image.id, im->image.version))
             uploaded.push_back(im->image.id);
-    r.list.clear();  // it points into assets that may go before the next frame
+    if (rt->keeps_frame) {
+        // Pixels point into assets that may go before the next frame.
+        for (render::DrawCommand& c : r.list.commands)
+            if (auto* im = std::get_if<render::ImageCmd>(&c.shape)) {
+                im->image.rgba.reset();
+                im->image.encoded.reset();
+            }
+        r.shown = UiRenderer::Shown{std::move(r.list), rt->physical_width, rt->physical_height,
+                                    rt->exposures, clear};
+    }
+    r.list.clear();
     if (uploaded.empty()) return;
     auto* images = w.get_resource_ptr<Assets<Image>>();
     if (images == nullptr) return;

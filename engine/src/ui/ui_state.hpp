@@ -11,6 +11,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/message.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/render_target.hpp"
 #include "engine/platform/mouse.hpp"
 #include "engine/render/draw_list.hpp"
 #include "engine/render/font_face.hpp"
@@ -98,6 +99,14 @@ struct UiRenderer {
     void* renderer = nullptr;
     std::shared_ptr<render::SdlBackend> backend;
     render::DrawList list;
+    // What the window shows now, kept to skip drawing a frame that would look the same.
+    struct Shown {
+        render::DrawList list;  // image pixels dropped: only their ids matter
+        int width = 0, height = 0;
+        uint64_t exposures = 0;
+        ClearColor clear;
+    };
+    std::optional<Shown> shown;
 };
 
 void run_layout(World& w);

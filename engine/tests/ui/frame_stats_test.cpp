@@ -2,6 +2,7 @@
 // schedule took; an unchanged frame lays nothing out and measures nothing.
 #include <gtest/gtest.h>
 
+#include "engine/platform/render_target.hpp"
 #include "ui_fixture.hpp"
 
 namespace {
@@ -47,6 +48,47 @@ TEST(FrameStats, counts_what_each_frame_did) {
     EXPECT_EQ(one.layout_runs, 1u);
     EXPECT_GE(one.nodes_laid_out, 2u);
     EXPECT_LT(one.nodes_laid_out, first.nodes_laid_out) << "unchanged boxes are reused";
+}
+
+// The window keeps showing the last frame: a frame that would draw the same list
+// neither rasterises nor presents, while a change, an exposed or a resized window, or
+// a new background colour draws the whole frame again.
+TEST(FrameStats, an_unchanged_frame_draws_and_presents_nothing) {
+    UiApp a;
+    const Entity root = a.root(full(), BackgroundColor{Color::srgb_u8(10, 20, 30)});
+    const Entity box = a.spawn(root, sized(50, 50), BackgroundColor{Color::srgb_u8(200, 0, 0)});
+    a.text(root, "Score");
+    a.h.step();
+    const FrameStats first = a.world().resource<FrameStats>();
+    EXPECT_EQ(first.presents, 1u);
+    EXPECT_EQ(first.commands_drawn, first.draw_items);
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> shown = a.h.read_pixels(w, h);
+
+    auto expect_frame = [&](const char* what, bool drawn) {
+        a.h.step();
+        const FrameStats& s = a.world().resource<FrameStats>();
+        EXPECT_EQ(s.presents, drawn ? 1u : 0u) << what;
+        EXPECT_EQ(s.commands_drawn, drawn ? s.draw_items : 0u) << what;
+        EXPECT_EQ(s.vertices == 0, !drawn) << what;
+    };
+    expect_frame("unchanged", false);
+    expect_frame("still unchanged", false);
+    uint32_t w2 = 0, h2 = 0;
+    EXPECT_EQ(a.h.read_pixels(w2, h2), shown) << "the window still shows the last frame";
+
+    a.world().get_mut<BackgroundColor>(box)->color = Color::srgb_u8(0, 200, 0);
+    expect_frame("a colour changed", true);
+    expect_frame("unchanged after the change", false);
+    a.h.occlude(true);
+    expect_frame("hidden", false);
+    a.h.occlude(false);
+    expect_frame("shown again", true);
+    a.h.resize(300, 200);
+    expect_frame("resized", true);
+    a.world().resource_mut<ClearColor>() = ClearColor{1, 1, 1, 1};
+    expect_frame("new background", true);
+    expect_frame("settled", false);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ struct FrameStats {
     uint64_t texts_measured = 0;  // text boxes measured with a font
     uint64_t draw_items = 0;      // commands in the UI's draw list
     uint64_t vertices = 0;        // vertices handed to the renderer
+    uint64_t commands_drawn = 0;  // draw list commands rasterised (0 on an unchanged frame)
+    uint64_t presents = 0;        // frames shown on the window (0 on an unchanged frame)
     std::vector<ScheduleTime> schedules;  // in the order they ran (only those with systems)
 
     // Total time of the schedules with this label this frame (0 when it did not run).

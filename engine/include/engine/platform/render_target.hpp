@@ -2,7 +2,7 @@
 // window (or of an offscreen surface in the headless harness).
 //
 // Each frame: PreRender clears to ClearColor, systems in Render draw through
-// `renderer`, PostRender presents. Only render/ and platform/ code touches SDL.
+// `renderer`, PostRender presents (but see `keeps_frame`). Only render/ and platform/ code touches SDL.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,14 @@ struct RenderTarget {
     int32_t physical_height = 0;
     double scale_factor = 1.0;  // physical pixels per logical pixel
     bool is_software = false;   // SDL's software renderer (no GPU)
+    // Counted up by the platform whenever the window's pixels may have been lost
+    // (exposed, render targets reset): a kept frame must then be drawn afresh.
+    uint64_t exposures = 0;
+    // Set by a drawer that keeps the whole frame in a texture of its own and copies it
+    // to the window: the platform then leaves the clearing to it, and presents only
+    // the frames it marks with `present_requested` (cleared after each present).
+    bool keeps_frame = false;
+    bool present_requested = false;
 };
 
 }  // namespace engine

@@ -33,6 +33,7 @@ struct Affine2 {
     }
     // Length scale (for stroke widths and blur under a uniform scale).
     [[nodiscard]] float scale() const;
+    friend constexpr bool operator==(const Affine2&, const Affine2&) = default;
 };
 
 // An axis-aligned clip in physical pixels; infinite sides are allowed.
@@ -52,6 +53,7 @@ struct ClipRect {
 // Corner radii, clockwise from the top left; each corner may be elliptical.
 struct CornerRadii {
     Vec2 top_left, top_right, bottom_right, bottom_left;
+    friend constexpr bool operator==(const CornerRadii&, const CornerRadii&) = default;
 };
 
 // A rounded rectangle in local coordinates with a fill and per-side borders (left,
@@ -62,6 +64,7 @@ struct RectCmd {
     Color fill = TRANSPARENT;
     float border[4] = {0, 0, 0, 0};
     Color border_color[4] = {TRANSPARENT, TRANSPARENT, TRANSPARENT, TRANSPARENT};
+    friend bool operator==(const RectCmd&, const RectCmd&) = default;
 };
 
 // A ring around (or, with a negative offset, inside) a rounded rectangle.
@@ -71,6 +74,7 @@ struct OutlineCmd {
     float width = 0;
     float offset = 0;
     Color color;
+    friend bool operator==(const OutlineCmd&, const OutlineCmd&) = default;
 };
 
 // A blurred shadow of a rounded rectangle (already moved by its offset and grown by
@@ -80,6 +84,7 @@ struct ShadowCmd {
     CornerRadii radii;
     float blur = 0;
     Color color;
+    friend bool operator==(const ShadowCmd&, const ShadowCmd&) = default;
 };
 
 // Pixels of an image, identified for the backend's texture cache.
@@ -92,12 +97,18 @@ struct ImagePixels {
     // The image file's bytes, decoded when there is no texture yet and `rgba` has
     // been dropped (null for images made in memory).
     std::shared_ptr<const std::vector<uint8_t>> encoded;
+    // The same picture: the pixels themselves may have been dropped once uploaded.
+    friend bool operator==(const ImagePixels& a, const ImagePixels& b) {
+        return a.id == b.id && a.version == b.version && a.width == b.width &&
+               a.height == b.height;
+    }
 };
 
 struct ImageCmd {
     float x = 0, y = 0, w = 0, h = 0;
     ImagePixels image;
     Color tint = WHITE;
+    friend bool operator==(const ImageCmd&, const ImageCmd&) = default;
 };
 
 // Lines of text with their pen origins (left end of the baseline), local coordinates.
@@ -108,9 +119,11 @@ struct TextCmd {
         std::string text;
         float x = 0;
         float baseline = 0;
+        friend bool operator==(const Line&, const Line&) = default;
     };
     std::vector<Line> lines;
     Color color = WHITE;
+    friend bool operator==(const TextCmd&, const TextCmd&) = default;
 };
 
 // Triangles with per-vertex colours (sRGB), local coordinates.
@@ -118,17 +131,20 @@ struct MeshCmd {
     std::vector<Vec2> positions;
     std::vector<Color> colors;
     std::vector<uint32_t> indices;
+    friend bool operator==(const MeshCmd&, const MeshCmd&) = default;
 };
 
 struct DrawCommand {
     std::variant<RectCmd, OutlineCmd, ShadowCmd, ImageCmd, TextCmd, MeshCmd> shape;
     Affine2 transform;  // local to physical pixels
     ClipRect clip;
+    friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
 struct DrawList {
     std::vector<DrawCommand> commands;
     void clear() { commands.clear(); }
+    friend bool operator==(const DrawList&, const DrawList&) = default;
 };
 
 }  // namespace engine::render

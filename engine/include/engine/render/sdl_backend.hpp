@@ -18,6 +18,12 @@ public:
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     void draw(const DrawList& list);
+    // Draws the list afresh into a texture kept from frame to frame, on `clear`, and
+    // copies that over the whole window; the window can then be shown again later
+    // without drawing anything. False when the renderer cannot draw into a texture:
+    // the list then went straight to the window (cleared here too), so every frame
+    // must be drawn.
+    bool draw_kept(const DrawList& list, int width, int height, Color clear);
     // Glyphs rendered into the atlas so far (a colour change adds none).
     [[nodiscard]] size_t glyphs_rendered() const;
     // Vertices handed to the renderer so far (a filled rectangle counts four).
