@@ -1,6 +1,7 @@
 // Drawing the 2,000-node Sudoku-shaped screen offscreen at 430 × 880 through the whole
 // engine (headless harness, UI plugin, SDL software renderer): the median time of a
-// frame that draws an unchanged tree, and of one whose timer text changes.
+// frame that draws an unchanged tree, and of one whose timer text changes; then, at
+// 430 × 880 and 1280 × 800, an unchanged frame beside a full redraw of the same frame.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "../layout/sudoku_tree.hpp"
 #include "engine/app.hpp"
+#include "engine/platform/render_target.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/testing/headless.hpp"
@@ -49,6 +51,36 @@ Entity spawn_tree(World& w, const nlohmann::json& j, Handle<Font> font, Entity p
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The median of an unchanged frame and of a full redraw of the same frame (the
+// window counted as exposed, so the kept frame is drawn afresh), at one size.
+void unchanged_beside_full(float width, float height) {
+    testing::HeadlessOptions options;
+    options.window.requested_width = width;
+    options.window.requested_height = height;
+    testing::HeadlessApp h(std::move(options));
+    h.app().add_plugin(UiPlugin{});
+    std::ifstream in(std::string(VG_SOURCE_DIR) + "/" + bench_ui::FONT, std::ios::binary);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                              std::istreambuf_iterator<char>());
+    const Handle<Font> font = h.world().resource_mut<Assets<Font>>().add(Font{bytes});
+    std::vector<Entity> texts;
+    spawn_tree(h.world(), bench_ui::sudoku_tree(), font, Entity::placeholder(), texts);
+    h.steps(5);
+    std::vector<double> still, full;
+    for (int i = 0; i < 100; ++i) {
+        auto a = Clock::now();
+        h.step();
+        still.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        h.world().resource_mut<RenderTarget>().exposures += 1;
+        a = Clock::now();
+        h.step();
+        full.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+    }
+    const int w = static_cast<int>(width), hh = static_cast<int>(height);
+    fmt::print("frame_unchanged_{}x{} {:.3f} ms\n", w, hh, median(still));
+    fmt::print("frame_full_redraw_{}x{} {:.3f} ms\n", w, hh, median(full));
 }
 
 }  // namespace
@@ -105,5 +137,7 @@ int main() {
     fmt::print("frame_unchanged {:.3f} ms\n", median(still));
     fmt::print("frame_text_change {:.3f} ms\n", median(ticking));
     fmt::print("frame_hierarchy_change {:.3f} ms\n", median(structural));
+    unchanged_beside_full(430, 880);
+    unchanged_beside_full(1280, 800);
     return 0;
 }
