@@ -9,8 +9,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "vg_base/utf8.hpp"
-
 namespace engine::render {
 namespace {
 
@@ -80,51 +78,6 @@ float FontFace::measure(std::string_view text, float px) const {
         start = space + 1;
     }
     return total * px / static_cast<float>(MEASURE_PX);
-}
-
-// Words are measured shaped (kerned, ligatures joined), while glyphs are drawn one code
-// point at a time from their own advances, which know nothing of kerning. Each word
-// therefore starts where measure() puts it, and its glyphs share the word's shaped width
-// in proportion to their advances, so what is drawn is as wide as what was laid out.
-std::vector<float> FontFace::pen_positions(std::string_view text, float px) const {
-    std::vector<float> out;
-    const float k = px / static_cast<float>(MEASURE_PX);
-    float pen = 0.0f;  // at the measuring size
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t space = text.find(' ', start);
-        const size_t end = space == std::string_view::npos ? text.size() : space;
-        if (end > start) {
-            const std::string_view word = text.substr(start, end - start);
-            const auto cps = vg::decode_utf8(word);
-            if (!cps) return {};
-            std::vector<float> advances;
-            advances.reserve(cps->size());
-            float sum = 0.0f;
-            for (char32_t cp : *cps) {
-                int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-                if (TTF_GlyphMetrics32(measuring_, static_cast<Uint32>(cp), &minx, &maxx, &miny,
-                                       &maxy, &adv) != 0)
-                    adv = 0;
-                advances.push_back(static_cast<float>(adv));
-                sum += static_cast<float>(adv);
-            }
-            const float shaped = word_width(word);
-            const float fit = sum > 0.0f ? shaped / sum : 0.0f;
-            const float word_start = pen;
-            for (float a : advances) {
-                out.push_back(pen * k);
-                pen += a * fit;
-            }
-            pen = word_start + shaped;
-        }
-        if (space == std::string_view::npos) break;
-        out.push_back(pen * k);
-        pen += word_width(" ");
-        start = space + 1;
-    }
-    out.push_back(pen * k);
-    return out;
 }
 
 FontMetrics FontFace::metrics(float px) const {

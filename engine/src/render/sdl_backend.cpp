@@ -211,12 +211,10 @@ struct SdlBackend::Impl {
         for (const TextCmd::Line& line : cmd.lines) {
             const auto cps = vg::decode_utf8(line.text);
             if (!cps) continue;
-            // Placed as the line was measured for layout, so it stays inside its box.
-            const std::vector<float> pens = cmd.face->pen_positions(line.text, cmd.size);
-            if (pens.size() != cps->size() + 1) continue;
-            for (size_t i = 0; i < cps->size(); ++i) {
-                const char32_t cp = (*cps)[i];
-                const float pen = line.x + pens[i];
+            float pen = line.x;
+            char32_t prev = 0;
+            for (char32_t cp : *cps) {
+                if (prev != 0) pen += cmd.face->kerning(prev, cp, cmd.size);
                 const Glyph& g = glyph(*cmd.face, px, cp);
                 if (g.page >= 0) {
                     SDL_Texture* tex = pages[g.page].texture;
@@ -226,6 +224,8 @@ struct SdlBackend::Impl {
                                     g.h * inv, g.x * k, g.y * k, (g.x + g.w) * k, (g.y + g.h) * k,
                                     cmd.color, t, out);
                 }
+                pen += cmd.face->advance(cp, cmd.size);
+                prev = cp;
             }
         }
     }

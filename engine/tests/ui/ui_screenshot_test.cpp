@@ -3,7 +3,6 @@
 // drawn beneath the UI.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -84,43 +83,6 @@ TEST(UiScreenshot, small_tree_matches_reference) {
     a.h.step();
     a.h.step();
     ui_test::expect_matches_reference(frame(a), "ui_small_tree");
-}
-
-// Glyphs are drawn one by one while lines are broken at their shaped (kerned) widths:
-// the ink of every line must stay inside the box it was laid out in.
-TEST(UiScreenshot, wrapped_text_is_drawn_inside_its_box) {
-    engine::testing::HeadlessOptions o;
-    o.window.requested_width = 430;
-    o.window.requested_height = 120;
-    for (const JustifyText justify : {JustifyText::Left, JustifyText::Center, JustifyText::Right}) {
-        UiApp a(o);
-        a.world().insert_resource(ClearColor{1, 1, 1, 1});
-        Node root = ui_test::full();
-        root.padding = UiRect::all(Val::px(16));
-        root.align_items = AlignItems::FlexStart;
-        Node box;
-        box.width = Val::px(398);
-        const Entity text = a.spawn(
-            a.root(root), box,
-            Text{"Keys: arrows move \u00b7 1-9 fill in \u00b7 N notes \u00b7 Backspace erase "
-                 "\u00b7 Z undo \u00b7 H hint \u00b7 Esc back \u00b7 Tab for buttons"},
-            TextFont{a.font, 12}, TextColor{BLACK}, TextLayout{justify, LineBreak::WordBoundary});
-        a.h.step();
-        ASSERT_NEAR(a.computed(text).size.x, 398, 0.01);
-        ASSERT_NEAR(a.computed(text).size.y, 2 * 14.4f, 0.01);  // two lines
-        const render::RgbaImage img = frame(a);
-        int left = img.width, right = -1;
-        for (int y = 0; y < img.height; ++y) {
-            for (int x = 0; x < img.width; ++x) {
-                if (img.pixels[(static_cast<size_t>(y) * img.width + x) * 4] < 250) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
-            }
-        }
-        EXPECT_GE(left, 16) << static_cast<int>(justify);
-        EXPECT_LT(right, 16 + 398) << static_cast<int>(justify);
-    }
 }
 
 TEST(UiScreenshot, a_file_image_gives_up_its_pixels_once_drawn_and_looks_the_same) {

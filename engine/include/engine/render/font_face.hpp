@@ -33,10 +33,6 @@ public:
     // Width of one line of UTF-8 text at a pixel size, with sub-pixel precision.
     [[nodiscard]] float measure(std::string_view text, float px) const;
     [[nodiscard]] FontMetrics metrics(float px) const;
-    // Where each code point of one line of UTF-8 starts, from the line's start, in px,
-    // with the pen's end last (empty for invalid UTF-8). Drawing places glyphs here so
-    // a line covers exactly the width measure() gives it.
-    [[nodiscard]] std::vector<float> pen_positions(std::string_view text, float px) const;
     // Pen advance of one code point, and the kerning between two, at a pixel size.
     [[nodiscard]] float advance(char32_t cp, float px) const;
     [[nodiscard]] float kerning(char32_t left, char32_t right, float px) const;
