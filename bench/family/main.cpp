@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/durable_write_floor.hpp"
 #include "vg_family/hub/protocol.hpp"
 #include "vg_family/queue/changes.hpp"
 #include "vg_family/sync/handle.hpp"
@@ -104,28 +105,9 @@ queue::PendingScore bench_score(int i, int64_t person) {
     return s;
 }
 
-// The floor under a cycle: the same bytes written to a new file, flushed, renamed over
-// the target and the folder flushed, with nothing else around it. Gives the median.
+// The median of the floor under a cycle (a plain durable write of the same bytes).
 double floor_write_ms(const fs::path& target, const std::string& bytes, int rounds) {
-    const std::string tmp = target.string() + ".tmp";
-    const std::string folder = target.parent_path().string();
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto t0 = Clock::now();
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 ||
-            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
-            std::perror("family bench: floor write");
-            std::exit(1);
-        }
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        times.push_back(ms_since(t0));
-    }
+    std::vector<double> times = bench_common::durable_write_floor_ms(target, bytes, rounds);
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/durable_write_floor.hpp"
 #include "vg_core/store/game_records.hpp"
 #include "vg_core/store/kept_games.hpp"
 #include "vg_core/store/marble_store.hpp"
@@ -43,28 +44,10 @@ void print_latency(const char* name, std::vector<double> samples) {
     std::printf("%s_p99 %.1f us\n", name, samples[samples.size() * 99 / 100]);
 }
 
-// The floor under every durable write: the same bytes written to a new file, flushed,
-// renamed over the target and the folder flushed, with nothing else around it.
+// The floor, in microseconds like the store's figures.
 std::vector<double> floor_writes(const fs::path& target, const std::string& bytes, int rounds) {
-    const std::string tmp = target.string() + ".floor.tmp";
-    const std::string folder = target.parent_path().string();
-    std::vector<double> samples;
-    for (int i = 0; i < rounds; ++i) {
-        const auto t0 = Clock::now();
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 ||
-            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
-            std::perror("store bench: floor write");
-            std::exit(1);
-        }
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        samples.push_back(micros(Clock::now() - t0));
-    }
+    std::vector<double> samples = bench_common::durable_write_floor_ms(target, bytes, rounds);
+    for (double& s : samples) s *= 1000.0;
     return samples;
 }
 
