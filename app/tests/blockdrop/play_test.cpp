@@ -155,7 +155,8 @@ TEST(BlockdropPlay, restart_and_end_buttons) {
         EXPECT_FALSE(s.play().confirm_restart);
         EXPECT_NE(s.play().game.tray, tray_of({"dot", "dot", "dot"}));
         // After one: only the confirm row; Yes starts over and hands nothing over.
-        place(s, 0, {3, 3});
+        // The new tray is dealt from the clock, so place where any shape fits.
+        place(s, 0, {0, 0});
         button(s, bd::BlockdropAction::Restart);
         EXPECT_TRUE(s.play().confirm_restart);
         EXPECT_EQ(s.play().game.placed, 1u);
