@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct RunOptions {
     std::function<void()> on_cycle;
     // The whole program's shell (add_shell) instead of the family plugin alone.
     bool whole_shell = false;
+    // None: the test sealer.
+    std::optional<vg_family::Sealer> sealer;
 };
 
 // One start of the program's family side, in the folders the environment names.
@@ -92,7 +95,7 @@ public:
         FamilyOptions o;
         o.server_address = run.server;
         o.hub = vg_family::testing::trusting_test_root();
-        o.sealer = vg_family::testing::test_sealer();
+        o.sealer = run.sealer ? *run.sealer : vg_family::testing::test_sealer();
         o.clock = [now = now_ms] { return now->load(); };
         o.on_cycle = [cycles = cycles, extra = run.on_cycle](int64_t) {
             {
