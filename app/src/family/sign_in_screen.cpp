@@ -291,7 +291,8 @@ void build_sign_in_form(engine::ChildSpawner& root, const Form& form,
 
 void rebuild_sign_in_form(
     engine::ResMut<Form> form, engine::Res<FamilyHandle> handle, engine::Res<Fonts> fonts,
-    engine::Res<FamilyIcons> icons, engine::Query<engine::Entity, engine::With<FormRoot>> roots,
+    engine::Res<FamilyIcons> icons,
+    engine::Query<engine::Entity, engine::Node, engine::With<FormRoot>> roots,
     engine::MaybeRes<KeyFocus> focus, engine::Query<const FocusTag> tags,
     engine::Query<const engine::Window, engine::With<engine::PrimaryWindow>> windows,
     engine::ResMut<Refocus> refocus, engine::Local<float> last_panel_width,
@@ -311,7 +312,12 @@ void rebuild_sign_in_form(
     remember_focus(focus ? &focus.get() : nullptr, tags, *refocus);
     if (roots.count() != 1) return;
     engine::Entity root = engine::Entity{};
-    for (engine::Entity e : roots) root = e;
+    for (auto [e, node] : roots) {
+        root = e;
+        // The panel is W wide and centred, so the key rows never outgrow it.
+        node->width = Val::px(widths.panel);
+        node->align_self = engine::AlignSelf::Center;
+    }
     commands.entity(root).despawn_children();
     engine::ChildSpawner in_root(commands, root);
     build_sign_in_form(in_root, form.get(), status, handle->host_name, *fonts, icons->font, widths);

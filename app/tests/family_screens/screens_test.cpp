@@ -128,23 +128,47 @@ TEST_F(Screens, the_focus_follows_its_button_through_rebuilds) {
     EXPECT_EQ(button("Play without signing in"), before);
 }
 
-TEST_F(Screens, the_keys_fit_the_panel_after_a_resize) {
+TEST_F(Screens, the_panel_and_its_keys_follow_the_window_width) {
     start(std::string(NO_SERVER));
     ASSERT_TRUE(until([&] { return button("Sign in").has_value(); }));
     ASSERT_TRUE(h().click(*button("Sign in")));
     h().steps(3);
-    auto key_width = [&](const char* label) {
-        return world().get<engine::ComputedNode>(*button(label))->logical_size().x;
+    type("ada");
+    auto width_of = [&](std::optional<Entity> node) {
+        return node ? world().get<engine::ComputedNode>(*node)->logical_size().x : -1.0f;
     };
-    EXPECT_FLOAT_EQ(key_width("Q"), 35);
-    EXPECT_FLOAT_EQ(key_width("space"), 175);
-    h().resize(360, 640);
-    h().steps(3);
-    EXPECT_FLOAT_EQ(key_width("Q"), 28);
-    const auto p = world().get<engine::ComputedNode>(*button("P"));
-    const auto centre = h().centre_of(*button("P"));
-    ASSERT_TRUE(p && centre);
-    EXPECT_LE(centre->x + p->logical_size().x / 2, 360 - 16 + 0.5f) << "the P key fits";
+    auto panel = [&] {
+        auto q = world().query<Entity, engine::With<vorrel_games::family::FormRoot>>();
+        return q.single();
+    };
+    // 430 first, then a resize to 360 (the keys must not stick out of the narrower
+    // panel), then wide: W stops at 460 and the panel sits in the middle.
+    struct Case {
+        float window_width, window_height, panel, letter, digit;
+    };
+    for (const Case c : {Case{430, 880, 398, 35, 110}, Case{360, 640, 328, 28, 101.33f},
+                         Case{1280, 800, 460, 41, 110}}) {
+        SCOPED_TRACE(c.window_width);
+        if (c.window_width != 430) h().resize(c.window_width, c.window_height);
+        h().steps(3);
+        ASSERT_TRUE(panel());
+        EXPECT_FLOAT_EQ(width_of(*panel()), c.panel);
+        EXPECT_NEAR(h().centre_of(*panel())->x, c.window_width / 2, 0.5f) << "centred";
+        EXPECT_FLOAT_EQ(width_of(button("Q")), c.letter);
+        EXPECT_FLOAT_EQ(width_of(button("space")), 5 * c.letter);
+        const auto p = button("P");
+        ASSERT_TRUE(p);
+        EXPECT_LE(h().centre_of(*p)->x + width_of(p) / 2,
+                  h().centre_of(*panel())->x + c.panel / 2 + 0.5f)
+            << "the P key fits";
+        h().press(KeyCode::Enter);
+        h().steps(2);
+        ASSERT_TRUE(button("7"));
+        EXPECT_NEAR(width_of(button("7")), c.digit, 0.01f);
+        h().press(KeyCode::Escape);
+        h().steps(2);
+        ASSERT_TRUE(button("Q")) << "back on the name step";
+    }
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ void build_sign_in_form(engine::ChildSpawner& root, const Form& form,
 // Every frame on the sign-in screen, after watch_sign_in.
 void rebuild_sign_in_form(
     engine::ResMut<Form> form, engine::Res<FamilyHandle> handle, engine::Res<Fonts> fonts,
-    engine::Res<FamilyIcons> icons, engine::Query<engine::Entity, engine::With<FormRoot>> roots,
+    engine::Res<FamilyIcons> icons,
+    engine::Query<engine::Entity, engine::Node, engine::With<FormRoot>> roots,
     engine::MaybeRes<KeyFocus> focus, engine::Query<const FocusTag> tags,
     engine::Query<const engine::Window, engine::With<engine::PrimaryWindow>> windows,
     engine::ResMut<Refocus> refocus, engine::Local<float> last_panel_width,
