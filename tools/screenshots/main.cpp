@@ -7,7 +7,8 @@
 // the same PNGs.
 //
 //   screenshots [--tour NAME [--all-sizes]] [--size WxH] [--out DIR] [--assets ROOT]
-//               [--home DIR] [--clock MS] [--seed N] [--keep-home] [--list] [STEP...]
+//               [--home DIR] [--clock MS] [--seed N] [--keep-home] [--family-server]
+//               [--list] [STEP...]
 //
 // --tour NAME   plays a named tour (tours/NAME.cpp; --list names them) at --size, else at
 //               the tour's first size; --all-sizes plays it at each of its sizes.
@@ -19,6 +20,8 @@
 // --seed N      the precise wall clock stands still at N ns since 1970 (in whole 100 ns),
 //               so every new Marble Glide run has the seed N.
 // --keep-home   keeps the private folders and prints where they are.
+// --family-server  runs against tools/family-server (Ada 1234/7, Bo 0000/8), its test CA
+//               in DIR/family-ca, instead of offline.
 // ROOT is the folder holding assets/ (default: ENGINE_ASSET_ROOT, else the source tree).
 //
 // Steps (logical pixels; TEXT is a visible node's text, TEXT#n its n-th such node from
@@ -38,6 +41,10 @@
 //   until:TEXT:MAX    frames until TEXT shows, failing after MAX
 //   resize:WxH        the window's logical size
 //   shot:NAME         DIR/NAME.png, once loading pictures and fonts are in
+//   score:GAME:POINTS a finished game's score handed to the family queue
+//   server:JSON       switches of the family test server (see tools/family-server)
+//   pause:family      holds the sync thread before its next command (a sign-in waits)
+//   wait:family       lets it go, until it has done what it was asked and it shows
 // "{size}" in a step becomes the window size ("430x880"). A step that cannot be done
 // (unknown, malformed, or its text not found) ends the run with its number, status 2;
 // a shot that was not written gives status 1.
@@ -130,6 +137,7 @@ struct Run {
     std::optional<uint64_t> seed;
     fs::path out;
     bool keep_home = false;
+    bool family_server = false;
 };
 
 fs::path fixture_path(const std::string& home) {
@@ -160,6 +168,16 @@ int play(const Run& run) {
     std::error_code ec;
     fs::create_directories(run.out, ec);
 
+    // Outlives the program, whose sync thread talks to it until the end.
+    std::unique_ptr<screenshots::FamilyServerRun> family;
+    if (run.family_server) {
+        std::string error;
+        family = screenshots::FamilyServerRun::start(run.out / "family-ca", error);
+        if (!family) {
+            fmt::print(stderr, "screenshots: {}\n", error);
+            return 2;
+        }
+    }
     engine::testing::HeadlessOptions options;
     options.window = vorrel_games::primary_window(vorrel_games::shell::clamp_window_size(run.size));
     engine::testing::HeadlessApp harness(options);
@@ -170,9 +188,11 @@ int play(const Run& run) {
         const uint64_t ticks = vg::UNIX_EPOCH_TICKS + *run.seed / 100;
         shell.clocks.wall_ticks = [ticks] { return ticks; };
     }
+    if (family) shell.family = family->options();
     vorrel_games::add_shell(harness.app(), std::move(shell));
     harness.step();
     screenshots::Player player(harness, run.out);
+    player.use_family_server(family.get());
     player.settle();
     const std::string tag = fmt::format("{}x{}", run.size.width, run.size.height);
     for (size_t i = 0; i < run.steps.size(); ++i) {
@@ -239,6 +259,8 @@ int main(int argc, char** argv) {
             all_sizes = true;
         } else if (arg == "--keep-home") {
             run.keep_home = true;
+        } else if (arg == "--family-server") {
+            run.family_server = true;
         } else if (arg == "--list") {
             for (const auto& tour : screenshots::tours())
                 fmt::print("{} {}\n", tour.name, fmt::join(tour.sizes, " "));
@@ -262,6 +284,7 @@ int main(int argc, char** argv) {
         run.steps.insert(run.steps.begin(), tour->steps.begin(), tour->steps.end());
         run.home = tour->home;
         run.clock_ms = tour->clock_ms;
+        run.family_server = run.family_server || tour->family_server;
         for (const auto& s : tour->sizes)
             if (const auto parsed = size_named(s)) sizes.push_back(*parsed);
         if (!all_sizes && !sizes.empty()) sizes.resize(1);

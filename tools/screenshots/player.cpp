@@ -136,6 +136,7 @@ bool Player::run(std::string_view step) {
     const std::string_view verb = step.substr(0, colon);
     const std::string_view arg = colon == std::string_view::npos ? "" : step.substr(colon + 1);
     engine::Vec2 at;
+    if (const auto family = run_family_step(h_, family_, verb, arg, error_)) return *family;
     if (verb == "key") {
         const auto key = key_named(arg);
         if (!key) return fail(fmt::format("no key named \"{}\"", arg));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/testing/headless.hpp"
+#include "family.hpp"
 
 namespace screenshots {
 
@@ -14,6 +15,12 @@ class Player {
 public:
     Player(engine::testing::HeadlessApp& harness, std::filesystem::path out)
         : h_(harness), out_(std::move(out)) {}
+    // A sync thread held by pause:family goes on before the program stops.
+    ~Player() {
+        if (family_) family_->resume();
+    }
+    // The family test server the family steps talk to (--family-server), if any.
+    void use_family_server(FamilyServerRun* server) { family_ = server; }
 
     // Runs one step; false with error() set when it cannot be done.
     bool run(std::string_view step);
@@ -34,6 +41,7 @@ private:
     std::string error_;
     std::vector<std::filesystem::path> shots_;
     uint64_t next_touch_ = 1;
+    FamilyServerRun* family_ = nullptr;
 };
 
 }  // namespace screenshots

@@ -26,13 +26,15 @@ struct Tour {
     std::string home;
     // The pinned wall clock at the first frame, in ms since 1970 (--clock overrides it).
     int64_t clock_ms = DEFAULT_CLOCK_MS;
+    // Played against the family test server, as with --family-server.
+    bool family_server = false;
     static constexpr int64_t DEFAULT_CLOCK_MS = 1767268800000;  // 2026-01-01 12:00:00 UTC
 };
 
 // Adds a tour to the table; returns true so that a file can register at start-up.
 bool register_tour(std::string name, std::vector<std::string> steps,
                    std::vector<std::string> sizes = {"430x880"}, std::string home = {},
-                   int64_t clock_ms = Tour::DEFAULT_CLOCK_MS);
+                   int64_t clock_ms = Tour::DEFAULT_CLOCK_MS, bool family_server = false);
 // Every registered tour, by name.
 [[nodiscard]] const std::vector<Tour>& tours();
 [[nodiscard]] const Tour* find_tour(const std::string& name);
