@@ -5,13 +5,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "engine/testing/step_until.hpp"
 #include "vorrel_games/family/form.hpp"
 #include "vorrel_games/family/hand_over.hpp"
 
 #if VG_SCREENSHOTS_FAMILY_SERVER
+#include <nlohmann/json.hpp>
+
 #include "vg_family/testing/family_server.hpp"
 #endif
 
@@ -48,8 +49,7 @@ bool form_waiting(engine::testing::HeadlessApp& h) {
     return form && form->waiting;
 }
 
-bool wait_for_family(engine::testing::HeadlessApp& h, FamilyServerRun* server,
-                     std::string& error) {
+bool wait_for_family(engine::testing::HeadlessApp& h, FamilyServerRun* server, std::string& error) {
     const FamilyHandle* handle = h.world().get_resource<FamilyHandle>();
     if (!handle || !handle->sync) {
         error = "wait:family: no family connection";
@@ -67,10 +67,7 @@ bool wait_for_family(engine::testing::HeadlessApp& h, FamilyServerRun* server,
             const uint64_t from = cycles_of(*server->state);
             (void)sync.send_command(vg_family::sync::SendNow{});
             settled = engine::testing::step_until(
-                h,
-                [&] {
-                    return cycles_of(*server->state) > from && !sync.family_status().busy;
-                },
+                h, [&] { return cycles_of(*server->state) > from && !sync.family_status().busy; },
                 LONGEST_WAIT_SECS);
         }
     } else {

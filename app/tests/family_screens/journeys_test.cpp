@@ -58,9 +58,8 @@ TEST_F(Screens, a_blockdrop_score_played_as_nobody_is_claimed_by_ada_and_stays_h
     ASSERT_TRUE(world().resource<bdt::bd::Play>().game.second_chance) << "the kept game";
     h().press(KeyCode::Digit1);
     h().press(KeyCode::Enter);
-    ASSERT_TRUE(until([&] {
-        return shows("Nobody's signed in, so this score is kept on this device.");
-    }));
+    ASSERT_TRUE(
+        until([&] { return shows("Nobody's signed in, so this score is kept on this device."); }));
 
     h().press(KeyCode::Escape);
     ASSERT_TRUE(until([&] { return screen() == Screen::Picker; }));

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "screens_fixture.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/node.hpp"
+#include "screens_fixture.hpp"
 #include "vg_base/panic.hpp"
 #include "vorrel_games/crashlog/error_log.hpp"
 #include "vorrel_games/family/sign_in_screen.hpp"
