@@ -1,11 +1,14 @@
 // Drawing the 2,000-node Sudoku-shaped screen offscreen at 430 × 880 through the whole
 // engine (headless harness, UI plugin, SDL software renderer): the median time of a
-// frame that draws an unchanged tree, and of one whose timer text changes; then, at
-// 430 × 880 and 1280 × 800, an unchanged frame beside a full redraw of the same frame.
+// frame that draws an unchanged tree, and of one whose timer text changes (beside a
+// full redraw of that frame); then, at 430 × 880 and 1280 × 800, an unchanged frame
+// beside a full redraw of the same frame; then a scrolling list of 790 nodes, most of
+// them out of view, beside a full redraw of the same scroll.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -48,6 +51,10 @@ Entity spawn_tree(World& w, const nlohmann::json& j, Handle<Font> font, Entity p
     return e;
 }
 
+double ms_since(Clock::time_point a) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -83,6 +90,63 @@ void unchanged_beside_full(float width, float height) {
     fmt::print("frame_full_redraw_{}x{} {:.3f} ms\n", w, hh, median(full));
 }
 
+// A level list: 263 rows of a tile and a label in a scrolling column, 790 nodes, of
+// which a screenful is in view; each frame scrolls it by a few pixels.
+void scrolling_list() {
+    testing::HeadlessApp h;
+    h.app().add_plugin(UiPlugin{});
+    std::ifstream in(std::string(VG_SOURCE_DIR) + "/" + bench_ui::FONT, std::ios::binary);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                              std::istreambuf_iterator<char>());
+    const Handle<Font> font = h.world().resource_mut<Assets<Font>>().add(Font{bytes});
+    World& w = h.world();
+    Node list;
+    list.width = Val::percent(100);
+    list.height = Val::percent(100);
+    list.flex_direction = FlexDirection::Column;
+    list.overflow = Overflow{OverflowAxis::Visible, OverflowAxis::Scroll};
+    list.padding = UiRect::all(Val::px(12));
+    list.row_gap = Val::px(6);
+    const Entity scroller = w.spawn(list, BackgroundColor{Color::srgb_u8(24, 28, 40)});
+    for (int i = 0; i < 263; ++i) {
+        Node row;
+        row.height = Val::px(44);
+        row.flex_shrink = 0;
+        row.align_items = AlignItems::Center;
+        row.column_gap = Val::px(10);
+        row.padding = UiRect::axes(Val::px(10), Val::px(4));
+        row.border = UiRect::all(Val::px(1));
+        const Entity r =
+            w.spawn(row, BackgroundColor{Color::srgb_u8(44, 50, 70)},
+                    BorderColor::all(Color::srgb_u8(90, 100, 130)), BorderRadius::all(Val::px(8)));
+        w.add_child(scroller, r);
+        Node tile;
+        tile.width = Val::px(32);
+        tile.height = Val::px(32);
+        const Entity t = w.spawn(tile, BackgroundColor{Color::srgb_u8(240, 190, 60)},
+                                 BorderRadius::all(Val::px(6)));
+        w.add_child(r, t);
+        const Entity label = w.spawn(Node{}, Text{fmt::format("Level {}", i + 1)},
+                                     TextFont{font, 18}, TextColor{Color::srgb_u8(230, 232, 240)});
+        w.add_child(r, label);
+    }
+    h.steps(5);
+    const size_t nodes = w.query<const Node>().count();
+    std::vector<double> scroll, full;
+    float offset = 0;
+    for (int i = 0; i < 200; ++i) {
+        offset = std::fmod(offset + 7.0f, 9000.0f);
+        w.insert(scroller, ScrollPosition{{0, offset}});
+        if (i >= 100) w.resource_mut<RenderTarget>().exposures += 1;
+        const auto a = Clock::now();
+        h.step();
+        (i >= 100 ? full : scroll).push_back(ms_since(a));
+    }
+    fmt::print("frame_scroll_list_nodes {} count\n", nodes);
+    fmt::print("frame_scroll_list {:.3f} ms\n", median(scroll));
+    fmt::print("frame_scroll_list_full_redraw {:.3f} ms\n", median(full));
+}
+
 }  // namespace
 
 int main() {
@@ -102,11 +166,15 @@ int main() {
         h.step();
         still.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
     }
-    for (int i = 0; i < 100; ++i) {
+    // The clock ticks; then it ticks with the window counted as exposed each time, so
+    // the same frames are drawn in full.
+    std::vector<double> ticking_full;
+    for (int i = 0; i < 200; ++i) {
         h.world().get_mut<Text>(texts[1])->text = fmt::format("Medium  04:{:02}", i % 60);
+        if (i >= 100) h.world().resource_mut<RenderTarget>().exposures += 1;
         const auto a = Clock::now();
         h.step();
-        ticking.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        (i >= 100 ? ticking_full : ticking).push_back(ms_since(a));
     }
     // A popup node comes and goes: the hierarchy changes every frame.
     std::vector<double> structural;
@@ -136,8 +204,12 @@ int main() {
     fmt::print("frame_nodes {} count\n", h.world().query<const Node>().count());
     fmt::print("frame_unchanged {:.3f} ms\n", median(still));
     fmt::print("frame_text_change {:.3f} ms\n", median(ticking));
+    fmt::print("frame_text_change_full_redraw {:.3f} ms\n", median(ticking_full));
+    fmt::print("frame_text_change_share {:.3f} of the full redraw\n",
+               median(ticking) / median(ticking_full));
     fmt::print("frame_hierarchy_change {:.3f} ms\n", median(structural));
     unchanged_beside_full(430, 880);
     unchanged_beside_full(1280, 800);
+    scrolling_list();
     return 0;
 }

@@ -95,6 +95,18 @@ float FontFace::advance(char32_t cp, float px) const {
     return static_cast<float>(adv) * px / static_cast<float>(MEASURE_PX);
 }
 
+GlyphExtent FontFace::extent(char32_t cp, float px) const {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+    if (TTF_GlyphMetrics32(measuring_, static_cast<Uint32>(cp), &minx, &maxx, &miny, &maxy, &adv) !=
+        0) {
+        return {};
+    }
+    const float k = px / static_cast<float>(MEASURE_PX);
+    return {static_cast<float>(minx) * k, static_cast<float>(maxx) * k,
+            static_cast<float>(miny) * k, static_cast<float>(maxy) * k,
+            static_cast<float>(adv) * k};
+}
+
 float FontFace::kerning(char32_t left, char32_t right, float px) const {
     const int k = TTF_GetFontKerningSizeGlyphs32(measuring_, static_cast<Uint32>(left),
                                                  static_cast<Uint32>(right));

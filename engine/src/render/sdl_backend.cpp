@@ -73,6 +73,8 @@ struct SdlBackend::Impl {
     bool kept_failed = false;
     std::vector<FillRect> interior;
     std::vector<SDL_Rect> rects;
+    uint64_t commands_drawn = 0;
+    DrawList part;  // the commands reaching into one damaged rectangle
 
     void apply_clip(const ClipRect& clip) {
         if (!clip_set || !(current_clip == clip)) {
@@ -323,19 +325,27 @@ void SdlBackend::draw(const DrawList& list) {
     SDL_RenderSetClipRect(m.renderer, nullptr);
 }
 
-bool SdlBackend::draw_kept(const DrawList& list, int width, int height, Color clear) {
+uint64_t SdlBackend::commands_drawn() const {
+    return impl_->commands_drawn;
+}
+
+bool SdlBackend::draw_kept(const DrawList& list, int width, int height, Color clear,
+                           const std::vector<PixelRect>* only,
+                           const std::vector<ClipRect>* bounds) {
     Impl& m = *impl_;
     if (m.kept != nullptr && (m.kept_w != width || m.kept_h != height)) {
         SDL_DestroyTexture(m.kept);
         m.kept = nullptr;
         m.kept_failed = false;
     }
+    bool fresh = false;
     if (m.kept == nullptr && !m.kept_failed && width > 0 && height > 0) {
         m.kept = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_TARGET, width, height);
         m.kept_failed = m.kept == nullptr;
         m.kept_w = width;
         m.kept_h = height;
+        fresh = true;
     }
     const bool kept = m.kept != nullptr && SDL_SetRenderTarget(m.renderer, m.kept) == 0;
     auto byte = [](float v) {
@@ -343,8 +353,40 @@ bool SdlBackend::draw_kept(const DrawList& list, int width, int height, Color cl
     };
     SDL_SetRenderDrawColor(m.renderer, byte(clear.r), byte(clear.g), byte(clear.b),
                            byte(clear.a));
-    SDL_RenderClear(m.renderer);
-    draw(list);
+    const bool partial = kept && !fresh && only != nullptr && bounds != nullptr &&
+                         bounds->size() == list.commands.size();
+    if (partial) {
+        for (const PixelRect& r : *only) {
+            if (r.is_empty()) continue;
+            const SDL_Rect area{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            SDL_RenderSetClipRect(m.renderer, nullptr);
+            SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(m.renderer, &area);
+            const ClipRect cut{static_cast<float>(r.x0), static_cast<float>(r.y0),
+                               static_cast<float>(r.x1), static_cast<float>(r.y1)};
+            size_t n = 0;
+            for (size_t i = 0; i < list.commands.size(); ++i) {
+                if (!r.overlaps((*bounds)[i])) continue;
+                if (n < m.part.commands.size())
+                    m.part.commands[n] = list.commands[i];
+                else
+                    m.part.commands.push_back(list.commands[i]);
+                m.part.commands[n].clip = list.commands[i].clip.intersect(cut);
+                ++n;
+            }
+            m.part.commands.resize(n);
+            m.commands_drawn += n;
+            draw(m.part);
+            SDL_SetRenderDrawColor(m.renderer, byte(clear.r), byte(clear.g), byte(clear.b),
+                                   byte(clear.a));
+        }
+        // Nothing of this frame's assets may linger until the next.
+        m.part.commands.clear();
+    } else {
+        SDL_RenderClear(m.renderer);
+        m.commands_drawn += list.commands.size();
+        draw(list);
+    }
     if (!kept) return false;
     SDL_SetRenderTarget(m.renderer, nullptr);
     SDL_SetTextureBlendMode(m.kept, SDL_BLENDMODE_NONE);

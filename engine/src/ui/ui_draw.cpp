@@ -8,6 +8,7 @@
 #include "engine/app/frame_stats.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/platform/render_target.hpp"
+#include "engine/render/damage.hpp"
 #include "engine/render/mesh2d.hpp"
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/tessellate.hpp"
@@ -42,7 +43,10 @@ CornerRadii radii_of(const BorderRadius* r, float w, float h, float vw, float vh
                        w, h);
 }
 
-void add_scene(World& w, const UiState& st, DrawList& list) {
+// Scene entities' keys stand apart from UI nodes' (render/damage.hpp).
+constexpr uint64_t SCENE_KEY = 1ull << 63;
+
+void add_scene(World& w, const UiState& st, DrawList& list, std::vector<uint64_t>& keys) {
     bool has_camera = false;
     for (auto c : w.query<const Camera2d>()) {
         (void)c;
@@ -55,6 +59,7 @@ void add_scene(World& w, const UiState& st, DrawList& list) {
     struct Item {
         float z;
         uint64_t order;
+        Entity entity;
         const Mesh* mesh;
         Transform t;
         Color tint;
@@ -71,7 +76,7 @@ void add_scene(World& w, const UiState& st, DrawList& list) {
         if (const MeshMaterial2d* mm = w.get<MeshMaterial2d>(e); mm && materials) {
             if (const ColorMaterial* cm = materials->get(mm->material)) tint = cm->color;
         }
-        items.push_back({t->translation[2], order, mesh, *t, tint});
+        items.push_back({t->translation[2], order, e, mesh, *t, tint});
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.z < b.z; });
@@ -93,6 +98,7 @@ void add_scene(World& w, const UiState& st, DrawList& list) {
         const Affine2 model{c, s, -s, c, it.t.translation[0], it.t.translation[1]};
         const Affine2 view{sf, 0, 0, -sf, st.viewport_w / 2 * sf, st.viewport_h / 2 * sf};
         list.commands.push_back({std::move(cmd), view.then(model), {}});
+        keys.push_back(it.entity.to_bits() | SCENE_KEY);
     }
 }
 
@@ -243,11 +249,14 @@ bool wholly_clipped(World& w, const UiState& st, const StackEntry& s) {
 
 void build_draw_list(World& w, UiState& st, UiRenderer& r) {
     r.list.clear();
-    add_scene(w, st, r.list);
+    r.keys.clear();
+    add_scene(w, st, r.list, r.keys);
     for (const StackEntry& s : st.stack) {
         if (s.visible && !s.clip.is_empty() && s.transform.scale() >= 1e-6f &&
-            !wholly_clipped(w, st, s))
+            !wholly_clipped(w, st, s)) {
             add_node(w, st, r, s);
+            r.keys.resize(r.list.commands.size(), s.entity.to_bits());
+        }
     }
 }
 
@@ -266,20 +275,34 @@ void draw_ui(World& w) {
     if (stats) stats->draw_items += r.list.commands.size();
     const ClearColor* cc = w.get_resource<ClearColor>();
     const ClearColor clear = cc ? *cc : ClearColor{};
-    if (r.shown && r.shown->width == rt->physical_width &&
-        r.shown->height == rt->physical_height && r.shown->exposures == rt->exposures &&
-        r.shown->clear == clear && r.shown->list == r.list) {
+    const bool same_window = r.shown && r.shown->width == rt->physical_width &&
+                             r.shown->height == rt->physical_height &&
+                             r.shown->exposures == rt->exposures && r.shown->clear == clear;
+    if (same_window && r.shown->list == r.list) {
         // The window already shows this frame.
         r.list.clear();
         return;
     }
+    // Only what changed since the frame shown is drawn again, unless that is most of it.
+    render::Damage damage{true, {}};
+    if (same_window) {
+        damage = render::find_damage({&r.shown->list, &r.shown->keys, &r.shown->bounds},
+                                     {&r.list, &r.keys, &r.bounds}, rt->physical_width,
+                                     rt->physical_height);
+    } else {
+        r.bounds.resize(r.list.commands.size());
+        for (size_t i = 0; i < r.list.commands.size(); ++i)
+            r.bounds[i] = render::command_bounds(r.list.commands[i]);
+    }
     const uint64_t vertices_before = r.backend->vertices_drawn();
-    rt->keeps_frame =
-        r.backend->draw_kept(r.list, rt->physical_width, rt->physical_height,
-                             Color::srgba(clear.r, clear.g, clear.b, clear.a));
+    const uint64_t commands_before = r.backend->commands_drawn();
+    rt->keeps_frame = r.backend->draw_kept(r.list, rt->physical_width, rt->physical_height,
+                                           Color::srgba(clear.r, clear.g, clear.b, clear.a),
+                                           damage.full ? nullptr : &damage.rects,
+                                           damage.full ? nullptr : &r.bounds);
     rt->present_requested = true;
     if (stats) {
-        stats->commands_drawn += r.list.commands.size();
+        stats->commands_drawn += r.backend->commands_drawn() - commands_before;
         stats->vertices += r.backend->vertices_drawn() - vertices_before;
     }
     // Pixels of file images now in a texture are dead weight (a poster is 2 MB): drop
@@ -297,8 +320,16 @@ void draw_ui(World& w) {
                 im->image.rgba.reset();
                 im->image.encoded.reset();
             }
-        r.shown = UiRenderer::Shown{std::move(r.list), rt->physical_width, rt->physical_height,
-                                    rt->exposures, clear};
+        if (!r.shown) r.shown.emplace();
+        std::swap(r.shown->list, r.list);
+        std::swap(r.shown->keys, r.keys);
+        std::swap(r.shown->bounds, r.bounds);
+        r.shown->width = rt->physical_width;
+        r.shown->height = rt->physical_height;
+        r.shown->exposures = rt->exposures;
+        r.shown->clear = clear;
+    } else {
+        r.shown.reset();
     }
     r.list.clear();
     if (uploaded.empty()) return;

@@ -99,9 +99,14 @@ struct UiRenderer {
     void* renderer = nullptr;
     std::shared_ptr<render::SdlBackend> backend;
     render::DrawList list;
-    // What the window shows now, kept to skip drawing a frame that would look the same.
+    std::vector<uint64_t> keys;             // per command: what made it (render/damage.hpp)
+    std::vector<render::ClipRect> bounds;   // per command, once the frame is compared
+    // What the window shows now, kept to skip drawing a frame that would look the same
+    // and to find what changed in one that would not.
     struct Shown {
         render::DrawList list;  // image pixels dropped: only their ids matter
+        std::vector<uint64_t> keys;
+        std::vector<render::ClipRect> bounds;
         int width = 0, height = 0;
         uint64_t exposures = 0;
         ClearColor clear;

@@ -51,11 +51,14 @@ TEST(FrameStats, counts_what_each_frame_did) {
 }
 
 // The window keeps showing the last frame: a frame that would draw the same list
-// neither rasterises nor presents, while a change, an exposed or a resized window, or
-// a new background colour draws the whole frame again.
+// neither rasterises nor presents, a change draws again only the commands around it,
+// and an exposed or a resized window, or a new background colour, draws the whole
+// frame again.
 TEST(FrameStats, an_unchanged_frame_draws_and_presents_nothing) {
     UiApp a;
-    const Entity root = a.root(full(), BackgroundColor{Color::srgb_u8(10, 20, 30)});
+    Node row = full();
+    row.justify_content = JustifyContent::SpaceBetween;  // the text far from the box
+    const Entity root = a.root(row, BackgroundColor{Color::srgb_u8(10, 20, 30)});
     const Entity box = a.spawn(root, sized(50, 50), BackgroundColor{Color::srgb_u8(200, 0, 0)});
     a.text(root, "Score");
     a.h.step();
@@ -65,30 +68,35 @@ TEST(FrameStats, an_unchanged_frame_draws_and_presents_nothing) {
     uint32_t w = 0, h = 0;
     const std::vector<uint8_t> shown = a.h.read_pixels(w, h);
 
-    auto expect_frame = [&](const char* what, bool drawn) {
+    enum Drawn { NOTHING, PART, ALL };
+    auto expect_frame = [&](const char* what, Drawn drawn) {
         a.h.step();
         const FrameStats& s = a.world().resource<FrameStats>();
-        EXPECT_EQ(s.presents, drawn ? 1u : 0u) << what;
-        EXPECT_EQ(s.commands_drawn, drawn ? s.draw_items : 0u) << what;
-        EXPECT_EQ(s.vertices == 0, !drawn) << what;
+        EXPECT_EQ(s.presents, drawn == NOTHING ? 0u : 1u) << what;
+        if (drawn == PART) {
+            EXPECT_EQ(s.commands_drawn, 2u) << what << ": the background and the box";
+        } else {
+            EXPECT_EQ(s.commands_drawn, drawn == ALL ? s.draw_items : 0u) << what;
+        }
+        EXPECT_EQ(s.vertices == 0, drawn == NOTHING) << what;
     };
-    expect_frame("unchanged", false);
-    expect_frame("still unchanged", false);
+    expect_frame("unchanged", NOTHING);
+    expect_frame("still unchanged", NOTHING);
     uint32_t w2 = 0, h2 = 0;
     EXPECT_EQ(a.h.read_pixels(w2, h2), shown) << "the window still shows the last frame";
 
     a.world().get_mut<BackgroundColor>(box)->color = Color::srgb_u8(0, 200, 0);
-    expect_frame("a colour changed", true);
-    expect_frame("unchanged after the change", false);
+    expect_frame("a colour changed", PART);
+    expect_frame("unchanged after the change", NOTHING);
     a.h.occlude(true);
-    expect_frame("hidden", false);
+    expect_frame("hidden", NOTHING);
     a.h.occlude(false);
-    expect_frame("shown again", true);
+    expect_frame("shown again", ALL);
     a.h.resize(300, 200);
-    expect_frame("resized", true);
+    expect_frame("resized", ALL);
     a.world().resource_mut<ClearColor>() = ClearColor{1, 1, 1, 1};
-    expect_frame("new background", true);
-    expect_frame("settled", false);
+    expect_frame("new background", ALL);
+    expect_frame("settled", NOTHING);
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ struct FontMetrics {
     float descent = 0.0f;  // below the baseline, px (positive)
 };
 
+// One glyph's ink from its pen position (x right, y up from the baseline), and its
+// advance, px.
+struct GlyphExtent {
+    float min_x = 0, max_x = 0, min_y = 0, max_y = 0, advance = 0;
+};
+
 class FontFace {
 public:
     [[nodiscard]] static vg::Result<std::shared_ptr<FontFace>> from_bytes(
@@ -36,6 +42,7 @@ public:
     // Pen advance of one code point, and the kerning between two, at a pixel size.
     [[nodiscard]] float advance(char32_t cp, float px) const;
     [[nodiscard]] float kerning(char32_t left, char32_t right, float px) const;
+    [[nodiscard]] GlyphExtent extent(char32_t cp, float px) const;
     // The font opened at a whole pixel size, for drawing.
     [[nodiscard]] _TTF_Font* sized(int px);
 

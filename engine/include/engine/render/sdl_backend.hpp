@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "engine/render/damage.hpp"
 #include "engine/render/draw_list.hpp"
 
 struct SDL_Renderer;
@@ -23,7 +25,16 @@ public:
     // without drawing anything. False when the renderer cannot draw into a texture:
     // the list then went straight to the window (cleared here too), so every frame
     // must be drawn.
-    bool draw_kept(const DrawList& list, int width, int height, Color clear);
+    // With `only` (rectangles of the kept frame) and `bounds` (command_bounds of each
+    // command), only those rectangles are cleared and drawn again, each with the
+    // commands that reach into it, clipped to it; the whole frame is drawn anyway when
+    // the kept texture is new.
+    bool draw_kept(const DrawList& list, int width, int height, Color clear,
+                   const std::vector<PixelRect>* only = nullptr,
+                   const std::vector<ClipRect>* bounds = nullptr);
+    // Commands handed to the rasteriser so far (one drawn into two rectangles counts
+    // twice).
+    [[nodiscard]] uint64_t commands_drawn() const;
     // Glyphs rendered into the atlas so far (a colour change adds none).
     [[nodiscard]] size_t glyphs_rendered() const;
     // Vertices handed to the renderer so far (a filled rectangle counts four).
