@@ -187,13 +187,18 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         float maxc = 0, minc = 0, min_wrap = 0;
         for (size_t i = 0; i < items.size(); ++i) {
             const Item& it = items[i];
-            float mx = def(it.size.main(row)) ? it.size.main(row)
-                                              : content_main(it, AvailableSpace::max_content());
-            mx = std::max(clamp_opt(mx, it.min_main, it.max_main), it.pb.main_sum(row));
+            // An item that cannot grow asks for no more than its flex base size, one that
+            // cannot shrink for no less.
+            auto contribution = [&](float c) {
+                if (it.grow == 0) c = std::min(c, it.basis);
+                if (it.shrink == 0) c = std::max(c, it.basis);
+                return std::max(clamp_opt(c, it.min_main, it.max_main), it.pb.main_sum(row));
+            };
+            const float mx =
+                contribution(def(it.size.main(row)) ? it.size.main(row)
+                                                    : content_main(it, AvailableSpace::max_content()));
             const float mn =
-                std::max(clamp_opt(def(it.size.main(row)) ? it.size.main(row) : it.min_main,
-                                   it.min_main, it.max_main),
-                         it.pb.main_sum(row));
+                contribution(def(it.size.main(row)) ? it.size.main(row) : it.min_main);
             const float g = i > 0 ? gap_main : 0.0f;
             maxc += it.outer_main(row, mx) + g;
             minc += it.outer_main(row, mn) + g;

@@ -98,11 +98,9 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
         const bool flex = spans_flex(it);
         std::vector<int> grow_min;
         float base_sum = gap * static_cast<float>(n - 1);
-        float growth_sum = base_sum;
         std::vector<int> grow_max;
         for (int i = s0; i < s0 + n; ++i) {
             base_sum += tracks[i].base;
-            growth_sum += tracks[i].growth;
             if (is_intrinsic(tracks[i].fn.min.kind) && (!flex || tracks[i].is_flex())) {
                 grow_min.push_back(i);
             }
@@ -115,6 +113,10 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
                 tracks[i].growth = std::max(tracks[i].growth, tracks[i].base);
             }
         }
+        // Growth limits grow by what the item needs beyond them once the base sizes have
+        // taken their share.
+        float growth_sum = gap * static_cast<float>(n - 1);
+        for (int i = s0; i < s0 + n; ++i) growth_sum += tracks[i].growth;
         const float extra_g = it.max_content[axis] - growth_sum;
         if (extra_g > 0 && !grow_max.empty()) {
             for (int i : grow_max)
@@ -317,10 +319,12 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
                                AvailableSpace::max_content(), Mode::ComputeSize);
         it.min_content[0] = mn.w + mw;
         it.max_content[0] = mx.w + mw;
-        float mc = def(w_style)                            ? w_style
-                   : def(min_w)                            ? min_w
-                   : cs.overflow.x == OverflowAxis::Scroll ? 0.0f
-                                                           : mn.w;
+        // A minimum given as a percentage of the still unknown area counts as zero; only
+        // an automatic one brings the content's minimum.
+        float mc = def(w_style)                                       ? w_style
+                   : !cs.min_width.is_auto()                          ? or_(min_w, 0.0f)
+                   : cs.overflow.x == OverflowAxis::Scroll            ? 0.0f
+                                                                      : mn.w;
         mc = clamp_opt(mc, NONE, max_w);
         it.min_contrib[0] = mc + mw;
     }
@@ -440,10 +444,10 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         it.max_content[1] = o.h + mh;
         const float h_style = ctx.resolve(cs.height, NONE);
         const float min_h = ctx.resolve(cs.min_height, NONE);
-        float mc = def(h_style)                            ? h_style
-                   : def(min_h)                            ? min_h
-                   : cs.overflow.y == OverflowAxis::Scroll ? 0.0f
-                                                           : o.h;
+        float mc = def(h_style)                                       ? h_style
+                   : !cs.min_height.is_auto()                         ? or_(min_h, 0.0f)
+                   : cs.overflow.y == OverflowAxis::Scroll            ? 0.0f
+                                                                      : o.h;
         it.min_contrib[1] = mc + mh;
     }
     std::vector<Track> row_tracks =
