@@ -75,6 +75,13 @@ struct SdlBackend::Impl {
     std::vector<SDL_Rect> rects;
     uint64_t commands_drawn = 0;
     DrawList part;  // the commands reaching into one damaged rectangle
+    bool truncates = false;  // the renderer cuts vertex coordinates down to whole pixels
+
+    // A rectangle's edge on the pixel grid, rounded as the triangles it meets are, so the
+    // two overlap as planned instead of leaving a pixel-wide hole between them.
+    [[nodiscard]] int pixel(float v) const {
+        return static_cast<int>(truncates ? std::floor(v) : std::lround(v));
+    }
 
     void apply_clip(const ClipRect& clip) {
         if (!clip_set || !(current_clip == clip)) {
@@ -248,6 +255,11 @@ struct SdlBackend::Impl {
 
 SdlBackend::SdlBackend(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>()) {
     impl_->renderer = renderer;
+    // SDL's software renderer truncates SDL_RenderGeometry's vertex positions to whole
+    // pixels; the others rasterise them as given.
+    SDL_RendererInfo info;
+    impl_->truncates =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlBackend::~SdlBackend() {
@@ -288,10 +300,8 @@ void SdlBackend::draw(const DrawList& list) {
                 m.apply_clip(c.clip);
                 m.rects.clear();
                 for (const FillRect& f : m.interior) {
-                    const int x0 = static_cast<int>(std::lround(f.x0)),
-                              y0 = static_cast<int>(std::lround(f.y0));
-                    const int x1 = static_cast<int>(std::lround(f.x1)),
-                              y1 = static_cast<int>(std::lround(f.y1));
+                    const int x0 = m.pixel(f.x0), y0 = m.pixel(f.y0);
+                    const int x1 = m.pixel(f.x1), y1 = m.pixel(f.y1);
                     if (x1 > x0 && y1 > y0) m.rects.push_back({x0, y0, x1 - x0, y1 - y0});
                 }
                 const Color fc = r->fill;

@@ -74,7 +74,14 @@ Contour contour(float x, float y, float w, float h, const CornerRadii& r, int se
                 const float f =
                     (static_cast<float>(half * segments + i)) / static_cast<float>(2 * segments);
                 const float a = k.start + f * 0.5f * PI;
-                const float ca = std::cos(a), sa = std::sin(a);
+                float ca = std::cos(a), sa = std::sin(a);
+                if (f == 0.0f || f == 1.0f) {
+                    // The arc's ends exactly (sin(pi) is not 0): a rasteriser that
+                    // truncates coordinates would move an end just short of a whole
+                    // pixel a pixel off the straight side it meets.
+                    ca = std::round(ca);
+                    sa = std::round(sa);
+                }
                 c.points.push_back({k.cx + k.rx * ca, k.cy + k.ry * sa});
                 Vec2 o{ca, sa};
                 if (sharp) {

@@ -200,6 +200,50 @@ TEST(DrawList, an_image_with_neither_pixels_nor_bytes_draws_nothing) {
     EXPECT_FALSE(backend.has_image(none.id, none.version));
 }
 
+// Inside a bordered rounded rectangle every pixel is the fill, the border or a blend of
+// the two: none lets the black canvas show through where the corner's pieces meet the
+// straight sides (at any radius, border width, scale and sub-pixel position).
+TEST(DrawList, bordered_rounded_rect_leaves_no_gap_inside) {
+    const Color fill = Color::srgb_u8(200, 200, 100), border = Color::srgb_u8(100, 100, 200);
+    for (float radius : {3.0f, 8.0f, 10.0f, 12.0f, 14.0f}) {
+        for (float width : {1.0f, 2.0f, 3.0f}) {
+            for (float scale : {1.0f, 1.5f, 2.0f}) {
+                for (float at : {2.0f, 2.25f, 2.5f}) {
+                    auto canvas = Offscreen::create(100, 100);
+                    ASSERT_TRUE(canvas.ok());
+                    SdlBackend backend((*canvas)->renderer());
+                    (*canvas)->clear(BLACK);
+                    RectCmd rect{at, at, 40, 30, all(radius), fill, {}, {}};
+                    for (int k = 0; k < 4; ++k)
+                        rect.border[k] = width, rect.border_color[k] = border;
+                    DrawList list;
+                    list.commands.push_back({rect, Affine2{scale, 0, 0, scale, 0, 0}, {}});
+                    backend.draw(list);
+                    const RgbaImage img = (*canvas)->read();
+                    // Pixels whose centre lies 1.5 px or more inside the outer edge.
+                    const float x0 = at * scale, y0 = at * scale, x1 = (at + 40) * scale,
+                                y1 = (at + 30) * scale, r = radius * scale;
+                    for (int y = 0; y < img.height; ++y) {
+                        for (int x = 0; x < img.width; ++x) {
+                            const float px = x + 0.5f, py = y + 0.5f;
+                            const float qx = std::max({x0 + r - px, px - (x1 - r), 0.0f});
+                            const float qy = std::max({y0 + r - py, py - (y1 - r), 0.0f});
+                            const float inside = std::min({px - x0, x1 - px, py - y0, y1 - py,
+                                                           r - std::sqrt(qx * qx + qy * qy)});
+                            if (inside < 1.5f) continue;
+                            const uint8_t* p =
+                                &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+                            ASSERT_GE(std::min({p[0], p[1], p[2]}), 99)
+                                << "pixel " << x << "," << y << " radius " << radius << " border "
+                                << width << " scale " << scale << " at " << at;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Tessellate, radii_are_clamped_like_css) {
     const CornerRadii r = clamp_radii(all(50), 60, 200);
     EXPECT_FLOAT_EQ(r.top_left.x, 30);
