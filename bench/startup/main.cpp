@@ -1,5 +1,6 @@
 // bench/startup: time from process start to the first drawn frame of the picker
-// (median of 20 runs), and the resident memory and thread count 3 s after start.
+// (median of 20 runs), and the resident memory, thread count and CPU time used 3 s
+// after start.
 //
 // Each run starts this program again as a child that builds the application exactly
 // as the program does and writes one byte to a pipe once the first frame has been
@@ -18,7 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,10 +77,28 @@ void read_status(pid_t pid, long& rss_kb, long& threads) {
     }
 }
 
+// User and system CPU seconds from /proc/<pid>/stat (after the command name, which
+// may hold spaces, utime and stime are the 12th and 13th fields).
+double read_cpu_secs(pid_t pid) {
+    std::ifstream in(fmt::format("/proc/{}/stat", pid));
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = all.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(all.substr(close + 1));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 1; i <= 13 && rest >> field; ++i) {
+        if (i == 12) utime = std::stoull(field);
+        if (i == 13) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 struct Figures {
     double first_frame_ms = 0;
     long rss_kb = 0;
     long threads = 0;
+    double cpu_secs = 0;
 };
 
 // Starts the child RUNS times and measures it.
@@ -85,6 +106,7 @@ std::optional<Figures> measure(char* self, const char* mode) {
     char** argv = &self;
     std::vector<double> first_frame_ms;
     long rss_kb = 0, threads = 0;
+    double cpu_secs = 0;
     for (int run = 0; run < RUNS; ++run) {
         int fds[2];
         if (pipe(fds) != 0) return std::nullopt;
@@ -115,12 +137,14 @@ std::optional<Figures> measure(char* self, const char* mode) {
             // Memory and threads once things have calmed down.
             std::this_thread::sleep_until(start + std::chrono::seconds(3));
             read_status(pid, rss_kb, threads);
+            cpu_secs = read_cpu_secs(pid);
         }
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
     std::sort(first_frame_ms.begin(), first_frame_ms.end());
-    return Figures{(first_frame_ms[RUNS / 2 - 1] + first_frame_ms[RUNS / 2]) / 2, rss_kb, threads};
+    return Figures{(first_frame_ms[RUNS / 2 - 1] + first_frame_ms[RUNS / 2]) / 2, rss_kb, threads,
+                   cpu_secs};
 }
 
 }  // namespace
@@ -140,9 +164,11 @@ int main(int argc, char** argv) {
     fmt::print("startup_first_frame_median {:.1f} ms\n", program->first_frame_ms);
     fmt::print("startup_resident_memory_3s {:.1f} MB\n", program->rss_kb / 1024.0);
     fmt::print("startup_threads_3s {} threads\n", program->threads);
+    fmt::print("startup_cpu_first_3s {:.3f} s\n", program->cpu_secs);
     // The engine's share: its plugins and the same window, without the program.
     fmt::print("startup_engine_only_first_frame_median {:.1f} ms\n", engine_only->first_frame_ms);
     fmt::print("startup_engine_only_resident_memory_3s {:.1f} MB\n", engine_only->rss_kb / 1024.0);
     fmt::print("startup_engine_only_threads_3s {} threads\n", engine_only->threads);
+    fmt::print("startup_engine_only_cpu_first_3s {:.3f} s\n", engine_only->cpu_secs);
     return 0;
 }
