@@ -5,6 +5,7 @@
 // frame both windows hold the same pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "engine/app/frame_stats.hpp"
 #include "engine/platform/render_target.hpp"
+#include "engine/render/damage.hpp"
 #include "engine/render/mesh2d.hpp"
 #include "ui_fixture.hpp"
 
@@ -416,6 +418,38 @@ TEST(IncrementalDraw, equals_a_full_redraw_after_every_change) {
     }
     // The run must have drawn pieces of frames, not only whole ones.
     EXPECT_GE(partial, frames / 3);
+}
+
+// Each damaged piece ends up inside one merged rectangle; the rectangles do not overlap
+// (nothing is drawn twice) and are no more than asked for.
+TEST(IncrementalDraw, merged_damage_covers_every_piece_once) {
+    Rng rng{7};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<render::PixelRect> pieces;
+        for (int n = rng.below(round % 10 == 0 ? 90 : 12); n > 0; --n) {
+            const int x = rng.below(400), y = rng.below(300);
+            pieces.push_back({x, y, x + rng.below(120), y + rng.below(80)});  // some empty
+        }
+        const size_t most = 1 + static_cast<size_t>(rng.below(6));
+        const std::vector<render::PixelRect> merged = render::merge_rects(pieces, most);
+        ASSERT_LE(merged.size(), most) << "round " << round;
+        for (const render::PixelRect& p : pieces) {
+            if (p.is_empty()) continue;
+            EXPECT_TRUE(std::any_of(merged.begin(), merged.end(),
+                                    [&](const render::PixelRect& m) {
+                                        return m.x0 <= p.x0 && m.y0 <= p.y0 && m.x1 >= p.x1 &&
+                                               m.y1 >= p.y1;
+                                    }))
+                << "round " << round;
+        }
+        for (size_t i = 0; i < merged.size(); ++i) {
+            EXPECT_FALSE(merged[i].is_empty());
+            for (size_t j = i + 1; j < merged.size(); ++j)
+                EXPECT_TRUE(merged[i].x1 <= merged[j].x0 || merged[j].x1 <= merged[i].x0 ||
+                            merged[i].y1 <= merged[j].y0 || merged[j].y1 <= merged[i].y0)
+                    << "round " << round;
+        }
+    }
 }
 
 }  // namespace
