@@ -12,6 +12,7 @@
 #include <windows.h>
 #endif
 
+#include "child_process.hpp"
 #include "test_env.hpp"
 #include "vg_base/panic.hpp"
 #include "vg_base/thread_name.hpp"
@@ -99,11 +100,26 @@ fs::path make_test_root() {
 #endif
 }
 
+// The folder of the parent test process, for a child started by child_process.hpp.
+fs::path parent_test_root() {
+#if defined(_WIN32)
+    const wchar_t* root = _wgetenv(L"VG_TEST_ROOT");
+#else
+    const char* root = std::getenv("VG_TEST_ROOT");
+#endif
+    return root ? fs::path(root) : fs::path();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     vg::mark_main_thread();
     vg::install_terminate_handler();
+    if (vg::testing::started_as_child(argc, argv)) {
+        // A child works in its parent's folder and environment, and leaves them be.
+        const_cast<fs::path&>(vg::testing::test_root()) = parent_test_root();
+        return vg::testing::run_child_role(argc, argv);
+    }
     const fs::path root = make_test_root();
     if (root.empty()) {
         std::perror("test folder");
@@ -119,6 +135,7 @@ int main(int argc, char** argv) {
     set_env("LOCALAPPDATA", (root / "localappdata").string());
     set_env("TMPDIR", (root / "tmp").string());
     set_env("XDG_RUNTIME_DIR", (root / "runtime").string());
+    set_env("VG_TEST_ROOT", root.string());
     const std::pair<const char*, const char*> headless[] = {{"SDL_VIDEODRIVER", "offscreen"},
                                                             {"SDL_AUDIODRIVER", "dummy"},
                                                             {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};

@@ -1,10 +1,5 @@
 // Processes killed mid-write and writers working at once never lose or tear a file.
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "child_process.hpp"
 #include "test_env.hpp"
 #include "test_files.hpp"
 #include "vg_core/json/read.hpp"
@@ -43,6 +39,10 @@ fs::path progress_file() {
 }
 fs::path games_file() {
     return vg::testing::test_root() / "data" / "wordwheel-level.json";
+}
+
+PlayerKey player_from_words(const std::string& text) {
+    return text == "guest" ? PlayerKey::guest() : PlayerKey::of_person(std::stoll(text));
 }
 
 wordwheel::Saved level(std::uint64_t n) {
@@ -93,12 +93,15 @@ bool count_up(const PlayerKey& player, std::uint64_t limit) {
     return true;
 }
 
-#if !defined(_WIN32)
-// The writer: opens both stores as the program does, then counts up in both files,
-// telling the parent after each finished pair of writes. With `other`, it checks after
-// each pair that the other writer's record in each file never went back (exit 5).
-[[noreturn]] void write_forever(int ack_fd, const PlayerKey& player, std::uint64_t limit,
-                                std::optional<PlayerKey> other = std::nullopt) {
+// The writer, run in a child process: opens both stores as the program does, then
+// counts up in both files, telling the parent after each finished pair of writes.
+// Words: the player, how many pairs, and optionally the other writer's player, whose
+// record in each file it then checks never went back (exit 5).
+VG_CHILD_ROUTINE(store_writer) {
+    const PlayerKey player = player_from_words(words.at(0));
+    const std::uint64_t limit = std::stoull(words.at(1));
+    const std::optional<PlayerKey> other =
+        words.size() > 2 ? std::optional(player_from_words(words[2])) : std::nullopt;
     auto opened = open_progress_store<MarbleProgressStore<AddCoinRules>>(progress_file());
     auto [games, report] = open_kept_games_at<WordwheelForm>(games_file(), "wordwheel", {});
     MarbleProgressStore<AddCoinRules>& progress = opened.store;
@@ -108,23 +111,27 @@ bool count_up(const PlayerKey& player, std::uint64_t limit) {
         ++n;
         if (store_put(progress, player, AddCoin{}).error ||
             !games.keep_write(player, level(n)).ok()) {
-            _exit(3);
+            return 3;
         }
-        if (ack_fd >= 0 && write(ack_fd, &n, sizeof n) != sizeof n) {
-            _exit(4);
-        }
+        if (!vg::testing::send_to_parent(&n, sizeof n)) return 4;
         if (other) {
+            // Read as the program reads, under each file's lock: Wine's ReplaceFileW
+            // leaves the name missing for a moment to a reader without it.
             const std::string key = player_key_string(*other);
-            const std::uint64_t c = coins_in_file(key).value_or(0);
-            const std::uint64_t l = level_in_file(key).value_or(0);
-            if (c < other_coins || l < other_level) _exit(5);
+            auto locked_read = [](const fs::path& file, auto read) {
+                const std::optional<StoreLock> lock = lock_store_file(file);
+                return read().value_or(0);
+            };
+            const std::uint64_t c =
+                locked_read(progress_file(), [&] { return coins_in_file(key); });
+            const std::uint64_t l = locked_read(games_file(), [&] { return level_in_file(key); });
+            if (c < other_coins || l < other_level) return 5;
             other_coins = c;
             other_level = l;
         }
     }
-    _exit(0);
+    return 0;
 }
-#endif
 
 }  // namespace
 
@@ -144,8 +151,6 @@ TEST(StoreCrash, two_writers_with_locks_of_their_own_keep_both_players) {
     EXPECT_EQ(level_in_file("2"), 200u);
 }
 
-#if !defined(_WIN32)
-
 TEST(StoreCrash, a_writer_killed_at_any_moment_leaves_the_last_or_the_previous_state) {
     std::mt19937 rng(20261221);
     const PlayerKey guest = PlayerKey::guest();
@@ -154,32 +159,23 @@ TEST(StoreCrash, a_writer_killed_at_any_moment_leaves_the_last_or_the_previous_s
     std::uint64_t prev_level = 0;
     bool existed = false;
     for (int round = 0; round < 200; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            write_forever(fds[1], guest, UINT64_MAX);
-        }
-        close(fds[1]);
+        vg::testing::Child writer("store_writer",
+                                  {player_key_string(guest), std::to_string(UINT64_MAX)});
         // Let it finish a random number of writes, then kill it wherever it is.
         std::optional<std::uint64_t> acked;
         const int wait_for = static_cast<int>(rng() % 4);
         for (int i = 0; i < wait_for; ++i) {
             std::uint64_t n = 0;
-            ASSERT_EQ(read(fds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
+            ASSERT_TRUE(writer.read(&n, sizeof n));
             acked = n;
         }
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+        writer.kill();
+        const auto ended = writer.wait();
+        ASSERT_TRUE(ended.killed) << "the writer stopped by itself: " << ended.code;
         std::uint64_t n = 0;
-        while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) {
+        while (writer.read(&n, sizeof n)) {
             acked = n;  // acknowledgements still in the pipe
         }
-        close(fds[0]);
 
         // Each file holds its last finished write or the one in flight, which is
         // always one past the last acknowledged count (or past what the writer read).
@@ -207,23 +203,26 @@ TEST(StoreCrash, a_writer_killed_at_any_moment_leaves_the_last_or_the_previous_s
 TEST(StoreCrash, two_processes_writing_at_once_keep_both_players) {
     const PlayerKey a = PlayerKey::of_person(1);
     const PlayerKey b = PlayerKey::of_person(2);
-    const pid_t pa = fork();
-    if (pa == 0) {
-        write_forever(-1, a, 500, b);
-    }
-    const pid_t pb = fork();
-    if (pb == 0) {
-        write_forever(-1, b, 500, a);
-    }
-    for (pid_t pid : {pa, pb}) {
-        int status = 0;
-        waitpid(pid, &status, 0);
+    vg::testing::Child writer_a("store_writer",
+                                {player_key_string(a), "500", player_key_string(b)});
+    vg::testing::Child writer_b("store_writer",
+                                {player_key_string(b), "500", player_key_string(a)});
+    // Take in both writers' acknowledgements, so neither waits on a full pipe.
+    auto drain = [](vg::testing::Child& writer) {
+        std::uint64_t n = 0;
+        while (writer.read(&n, sizeof n)) {
+        }
+    };
+    std::thread drain_b([&] { drain(writer_b); });
+    drain(writer_a);
+    drain_b.join();
+    for (vg::testing::Child* writer : {&writer_a, &writer_b}) {
+        const auto ended = writer->wait();
         // 5: a writer saw the other's record go back (a lost update).
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_TRUE(!ended.killed && ended.code == 0) << ended.code;
     }
     EXPECT_EQ(coins_in_file("1"), 500u);
     EXPECT_EQ(coins_in_file("2"), 500u);
     EXPECT_EQ(level_in_file("1"), 500u);
     EXPECT_EQ(level_in_file("2"), 500u);
 }
-#endif

@@ -7,13 +7,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "child_process.hpp"
 #include "test_env.hpp"
 #include "test_files.hpp"
 #include "vg_core/store/frame.hpp"
@@ -211,19 +211,44 @@ TEST(StoredVersion, only_a_non_negative_integer_above_ours_is_newer) {
     }
 }
 
-#if !defined(_WIN32)
+namespace {
+std::string utf8_of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+}  // namespace
+
+// Whether this process can take the lock file's lock without waiting (words: the lock
+// file): 0 when it got it, 1 when another holds it.
+VG_CHILD_ROUTINE(try_store_lock) {
+    const fs::path lock_path = fs::path(std::u8string(words.at(0).begin(), words.at(0).end()));
+#if defined(_WIN32)
+    HANDLE h = CreateFileW(lock_path.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 2;
+    OVERLAPPED ov{};
+    const bool got = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                                MAXDWORD, &ov);
+    CloseHandle(h);
+#else
+    const int fd = open(lock_path.c_str(), O_WRONLY);
+    if (fd < 0) return 2;
+    const bool got = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+#endif
+    return got ? 0 : 1;
+}
+
 TEST(StoreLock, excludes_another_process_until_dropped) {
     const fs::path p = vg::testing::test_root() / "f.json";
     const fs::path lock_path = path_with_suffix(p, ".lock");
     auto other_can_lock = [&] {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int fd = open(lock_path.c_str(), O_WRONLY);
-            _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        vg::testing::Child other("try_store_lock", {utf8_of(lock_path)});
+        const auto ended = other.wait();
+        EXPECT_FALSE(ended.killed);
+        EXPECT_NE(ended.code, 2) << "the other process could not open the lock file";
+        return ended.code == 0;
     };
     {
         std::optional<StoreLock> lock = lock_store_file(p);
@@ -235,7 +260,7 @@ TEST(StoreLock, excludes_another_process_until_dropped) {
     EXPECT_EQ(fs::file_size(lock_path), 0u);
 }
 
-#else
+#if defined(_WIN32)
 // Windows locks belong to a handle: a second handle of this process is kept out the
 // same way another process is.
 TEST(StoreLock, excludes_another_handle_until_dropped) {
