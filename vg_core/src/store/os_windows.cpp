@@ -1,6 +1,7 @@
 // Windows branch of the file calls: FlushFileBuffers, ReplaceFileW and MoveFileExW,
 // LockFileEx. Every file is opened sharing read, write and delete; a reader that holds
-// the target open keeps the old bytes when ReplaceFileW puts the new file in its place.
+// the target open keeps the old bytes when ReplaceFileW puts the new file in its place
+// (used only where a move is refused because of such a reader).
 #ifdef _WIN32
 
 #define WIN32_LEAN_AND_MEAN
@@ -80,21 +81,25 @@ bool is_sharing_violation(DWORD code) {
            code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
 }
 
-// One attempt: an existing regular file is replaced in place (MoveFileExW refuses
-// whenever any handle holds the target open, even one that shares delete); a missing
-// target is made by a move. A folder is never a ReplaceFileW target.
+// One attempt. A move replaces the target in one step, so a process killed at any
+// moment leaves the old file or the new one; but it is refused whenever any handle
+// holds the target open, even one that shares delete. Only then is an existing regular
+// file replaced in place with ReplaceFileW, which moves the old file aside first (a
+// process killed in between leaves no file under the name). A folder is never a
+// ReplaceFileW target.
 DWORD try_rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return ERROR_SUCCESS;
+    }
+    const DWORD moved = GetLastError();
     const DWORD attributes = GetFileAttributesW(to.c_str());
     const bool regular_target =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    if (regular_target) {
-        if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                         nullptr, nullptr)) {
-            return ERROR_SUCCESS;
-        }
-        return GetLastError();
+    if (!regular_target || (moved != ERROR_ACCESS_DENIED && moved != ERROR_SHARING_VIOLATION)) {
+        return moved;
     }
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr)) {
         return ERROR_SUCCESS;
     }
     return GetLastError();
