@@ -4,6 +4,11 @@
 // limits, and a reply body of at most MAX_REPLY_BYTES. Connections are pooled by the
 // session, so one Hub reuses them between exchanges.
 //
+// A blocking WinHTTP call cannot be broken off (closing its handle from another thread
+// does not end it under Wine), so with a cancel flag the exchange runs on a thread of
+// its own and a cancel returns at once; that thread ends by itself within the time
+// limits, keeping the session open until then.
+//
 // Not supported: an extra trust root (HubOptions::extra_trust_root_pem). Windows
 // tests put their root into the user's certificate store before they start instead.
 #if defined(_WIN32)
@@ -15,8 +20,13 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "vg_family/hub/hub.hpp"
 
@@ -53,6 +63,7 @@ std::string failure(const char* step) {
     const char* words = nullptr;
     switch (code) {
         case ERROR_WINHTTP_TIMEOUT:
+        case WSAETIMEDOUT:  // what Wine gives for a reply that does not come in time
             words = "timed out";
             break;
         case ERROR_WINHTTP_NAME_NOT_RESOLVED:
@@ -90,25 +101,29 @@ int limit_ms(std::chrono::milliseconds limit) {
     return static_cast<int>(std::clamp<std::int64_t>(limit.count(), 1, 0x7fffffff));
 }
 
-}  // namespace
+// The WinHTTP session, owned by the Hub and by each exchange thread still running.
+struct Client {
+    HINTERNET session = nullptr;
+    std::atomic<int> owners{1};
+};
 
-void init_http_once() {}
-
-void* Hub::open_client() {
-    return WinHttpOpen(L"Vorrel Games", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                       WINHTTP_NO_PROXY_BYPASS, 0);
+void release(Client* client) {
+    if (client->owners.fetch_sub(1) == 1) {
+        WinHttpCloseHandle(client->session);
+        delete client;
+    }
 }
 
-void Hub::close_client(void* client) {
-    if (client) WinHttpCloseHandle(static_cast<HINTERNET>(client));
-}
+using Reply = std::variant<RawReply, Offline>;
 
-std::variant<RawReply, Offline> Hub::send(const std::string& url,
-                                          const std::optional<std::string>& token,
-                                          std::string_view json_body) {
+// One exchange, start to end, on the calling thread; the cancel flag is looked at
+// between its steps.
+Reply exchange_on(HINTERNET session, const std::string& url,
+                  const std::optional<std::string>& token, std::string_view json_body,
+                  const HubOptions& options) {
     const auto started = SteadyClock::now();
-    auto cancelled = [this] { return options_.cancel && options_.cancel->load(); };
-    auto out_of_time = [&] { return SteadyClock::now() - started > options_.exchange_limit; };
+    auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    auto out_of_time = [&] { return SteadyClock::now() - started > options.exchange_limit; };
 
     const std::wstring wide_url = widen(url);
     URL_COMPONENTS parts{};
@@ -124,10 +139,8 @@ std::variant<RawReply, Offline> Hub::send(const std::string& url,
     std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength);
     target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
-    const HINTERNET session = static_cast<HINTERNET>(client_);
-    const int connect_ms = limit_ms(options_.connect_limit);
-    const int exchange_ms = limit_ms(options_.exchange_limit);
-    WinHttpSetTimeouts(session, connect_ms, connect_ms, exchange_ms, exchange_ms);
+    const int connect_ms = limit_ms(options.connect_limit);
+    const int exchange_ms = limit_ms(options.exchange_limit);
 
     Handle connection(WinHttpConnect(session, host.c_str(), parts.nPort, 0));
     if (!connection.h) return Offline{failure("connecting")};
@@ -135,6 +148,12 @@ std::variant<RawReply, Offline> Hub::send(const std::string& url,
                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       WINHTTP_FLAG_SECURE));
     if (!request.h) return Offline{failure("opening the request")};
+    // The limits belong to this request (another exchange may be on the session); the
+    // wait for the reply's headers has a limit of its own.
+    WinHttpSetTimeouts(request.h, connect_ms, connect_ms, exchange_ms, exchange_ms);
+    DWORD response_ms = static_cast<DWORD>(exchange_ms);
+    WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_ms,
+                     sizeof(response_ms));
     DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never));
 
@@ -157,6 +176,13 @@ std::variant<RawReply, Offline> Hub::send(const std::string& url,
         return Offline{failure("reading the status")};
     }
     if (status > 0xffff) return Offline{fmt::format("unexpected HTTP status {}", status)};
+    // A connection that ends before the promised length is a failed exchange, not a
+    // short reply.
+    DWORD promised = 0;
+    DWORD promised_size = sizeof(promised);
+    const bool has_length = WinHttpQueryHeaders(
+        request.h, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+        WINHTTP_HEADER_NAME_BY_INDEX, &promised, &promised_size, WINHTTP_NO_HEADER_INDEX);
 
     std::string body;
     for (;;) {
@@ -180,7 +206,58 @@ std::variant<RawReply, Offline> Hub::send(const std::string& url,
         }
         body.resize(at + read);
     }
+    if (has_length && body.size() < promised) {
+        return Offline{
+            fmt::format("the connection closed after {} of {} reply bytes", body.size(), promised)};
+    }
     return RawReply{static_cast<uint16_t>(status), std::move(body)};
+}
+
+}  // namespace
+
+void init_http_once() {}
+
+void* Hub::open_client() {
+    HINTERNET session = WinHttpOpen(L"Vorrel Games", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!session) return nullptr;
+    Client* client = new Client;
+    client->session = session;
+    return client;
+}
+
+void Hub::close_client(void* client) {
+    if (client) release(static_cast<Client*>(client));
+}
+
+std::variant<RawReply, Offline> Hub::send(const std::string& url,
+                                          const std::optional<std::string>& token,
+                                          std::string_view json_body) {
+    Client* client = static_cast<Client*>(client_);
+    if (!options_.cancel) return exchange_on(client->session, url, token, json_body, options_);
+
+    struct Outcome {
+        std::mutex lock;
+        std::condition_variable done;
+        std::optional<Reply> reply;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    client->owners.fetch_add(1);
+    std::thread([outcome, client, url, token, body = std::string(json_body), options = options_] {
+        Reply reply = exchange_on(client->session, url, token, body, options);
+        {
+            const std::lock_guard guard(outcome->lock);
+            outcome->reply = std::move(reply);
+        }
+        outcome->done.notify_all();
+        release(client);
+    }).detach();
+    std::unique_lock guard(outcome->lock);
+    while (!outcome->reply) {
+        if (options_.cancel->load()) return Offline{"cancelled"};
+        outcome->done.wait_for(guard, std::chrono::milliseconds(20));
+    }
+    return std::move(*outcome->reply);
 }
 
 }  // namespace vg_family::hub
