@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "test_env.hpp"
 #include "test_server.hpp"
 #include "vg_family/hub/hub.hpp"
 
@@ -46,6 +47,10 @@ TEST(HubTransport, refuses_certificates_it_cannot_verify) {
 }
 
 TEST(HubTransport, the_system_store_alone_does_not_trust_the_test_root) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "on Windows the test root is in the user's Root store: WinHTTP takes no "
+                    "extra root, so the tests trust it through the store";
+#endif
     FamilyServer server(testing::default_people());
     Hub hub(server.base_address());
     EXPECT_TRUE(std::holds_alternative<Offline>(hub.exchange("/api/session", std::nullopt, "{}")));
@@ -120,9 +125,9 @@ namespace vg_family::hub {
 namespace {
 
 TEST(HubSetting, the_server_address_comes_from_the_environment) {
-    unsetenv("VG_FAMILY_SERVER");
+    vg::testing::unset_env("VG_FAMILY_SERVER");
     EXPECT_EQ(server_address_from_env(), "https://vorrel-family.local");
-    setenv("VG_FAMILY_SERVER", "https://board.example:8443", 1);
+    vg::testing::set_env("VG_FAMILY_SERVER", "https://board.example:8443");
     EXPECT_EQ(server_address_from_env(), "https://board.example:8443");
     EXPECT_EQ(Hub(server_address_from_env()).host_name(), "board.example");
 }

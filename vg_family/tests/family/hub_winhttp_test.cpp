@@ -1,34 +1,27 @@
-// The WinHTTP transport against the family test server. The Windows test leg starts two
-// servers on this machine before the tests (one whose root it has put into the user's
-// Root store, one with a certificate nobody trusts) and names them in
-// VG_TEST_HTTPS_SERVER and VG_TEST_HTTPS_UNTRUSTED.
+// The WinHTTP transport against the family test server, with the Hub's default options:
+// it trusts the test root only through the user's Root store, where the Windows test
+// leg put it, and never trusts a certificate signed by another root.
 #if defined(_WIN32)
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "test_server.hpp"
 #include "vg_family/hub/hub.hpp"
 
 namespace vg_family::hub {
 namespace {
 
-std::string server_named(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value ? value : "";
-}
+using testing::Cert;
+using testing::FamilyServer;
 
 class HubWinHttp : public ::testing::Test {
 protected:
-    void SetUp() override {
-        trusted = server_named("VG_TEST_HTTPS_SERVER");
-        untrusted = server_named("VG_TEST_HTTPS_UNTRUSTED");
-        if (trusted.empty() || untrusted.empty()) {
-            GTEST_SKIP() << "needs the test servers that tools/setup/windows-leg starts";
-        }
-    }
-    std::string trusted, untrusted;
+    FamilyServer trusted_server{testing::default_people()};
+    FamilyServer untrusted_server{testing::default_people(), Cert::Untrusted};
+    std::string trusted = trusted_server.base_address();
+    std::string untrusted = untrusted_server.base_address();
 };
 
 TEST_F(HubWinHttp, posts_json_over_verified_tls) {

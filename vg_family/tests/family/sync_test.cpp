@@ -70,8 +70,9 @@ TEST(SyncThread, failures_back_off_from_five_seconds_doubling_to_ten_minutes) {
                   fmt::format("couldn't send blockdrop 10: Server(500, \"\"); next try in {} s",
                               delays[i]));
     }
-    EXPECT_EQ(f.handle->family_status().status_message,
-              "127.0.0.1 had a problem. Try again in a minute.");
+    EXPECT_EQ(
+        f.handle->family_status().status_message,
+        hub::Hub(f.server.base_address()).host_name() + " had a problem. Try again in a minute.");
     EXPECT_EQ(f.handle->shared().data.queue.scores[0].tries, 9u);
 
     // Time passing takes the wait down; once the server answers again all is reset.
