@@ -61,7 +61,8 @@ double median(std::vector<double> v) {
 }
 
 // The median of an unchanged frame and of a full redraw of the same frame (the
-// window counted as exposed, so the kept frame is drawn afresh), at one size.
+// window counted as exposed, so the kept frame is drawn afresh), and of a clock tick,
+// at one size.
 void unchanged_beside_full(float width, float height) {
     testing::HeadlessOptions options;
     options.window.requested_width = width;
@@ -85,8 +86,16 @@ void unchanged_beside_full(float width, float height) {
         h.step();
         full.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
     }
+    std::vector<double> ticking;
+    for (int i = 0; i < 100; ++i) {
+        h.world().get_mut<Text>(texts[1])->text = fmt::format("Medium  04:{:02}", i % 60);
+        const auto a = Clock::now();
+        h.step();
+        ticking.push_back(ms_since(a));
+    }
     const int w = static_cast<int>(width), hh = static_cast<int>(height);
     fmt::print("frame_unchanged_{}x{} {:.3f} ms\n", w, hh, median(still));
+    fmt::print("frame_text_change_{}x{} {:.3f} ms\n", w, hh, median(ticking));
     fmt::print("frame_full_redraw_{}x{} {:.3f} ms\n", w, hh, median(full));
 }
 
