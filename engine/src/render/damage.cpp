@@ -56,18 +56,17 @@ ClipRect text_reach(const TextCmd& cmd, const Affine2& t) {
     for (const TextCmd::Line& line : cmd.lines) {
         const auto cps = vg::decode_utf8(line.text);
         if (!cps || cps->empty()) continue;
-        float pen = line.x, left = line.x, right = line.x;
+        const std::vector<float> pens = cmd.face->pen_positions(line.text, cmd.size);
+        if (pens.size() != cps->size() + 1) continue;
+        float left = line.x, right = line.x;
         float over = m.ascent, under = m.descent;  // the bitmap's reach up and down
-        char32_t prev = 0;
-        for (char32_t cp : *cps) {
-            if (prev != 0) pen += cmd.face->kerning(prev, cp, cmd.size);
-            const GlyphExtent g = cmd.face->extent(cp, cmd.size);
+        for (size_t i = 0; i < cps->size(); ++i) {
+            const float pen = line.x + pens[i];
+            const GlyphExtent g = cmd.face->extent((*cps)[i], cmd.size);
             left = std::min(left, pen + std::min(0.0f, g.min_x));
             right = std::max(right, pen + std::max(g.max_x, g.advance));
             over = std::max(over, g.max_y);
             under = std::max(under, -g.min_y);
-            pen += g.advance;
-            prev = cp;
         }
         // Ink above the ascent makes the bitmap taller downwards: its top stays put.
         const float top = line.baseline - m.ascent;

@@ -6,8 +6,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+
+#include "vg_base/utf8.hpp"
 
 namespace engine::render {
 namespace {
@@ -80,6 +83,75 @@ float FontFace::measure(std::string_view text, float px) const {
     return total * px / static_cast<float>(MEASURE_PX);
 }
 
+// Where a word's glyphs go, from the same shaping that measured it (kerning, joined
+// letters and all). SDL_ttf gives widths only, so each glyph's pen comes from the width
+// of the prefix that ends with it: that width reaches the glyph's right edge (its advance,
+// or its ink where that overhangs) and holds the kerning with the glyph before it, not
+// with the one after. Widths start at the leftmost ink when it lies left of the first
+// pen, so the positions are from the word box's left edge, as the width is.
+const std::vector<float>* FontFace::word_pens(std::string_view word) const {
+    scratch_.assign(word);
+    if (auto it = pens_.find(scratch_); it != pens_.end()) return &it->second;
+    std::string key = scratch_;
+    const auto cps = vg::decode_utf8(word);
+    if (!cps) return nullptr;
+    const float width = word_width(word);
+    std::vector<float> pens;
+    pens.reserve(cps->size() + 1);
+    std::string prefix;
+    size_t end = 0;
+    for (char32_t cp : *cps) {
+        do {
+            ++end;
+        } while (end < word.size() && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80);
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+        if (TTF_GlyphMetrics32(measuring_, static_cast<Uint32>(cp), &minx, &maxx, &miny, &maxy,
+                               &adv) != 0) {
+            minx = maxx = adv = 0;
+        }
+        float reach = width;
+        if (end < word.size()) {
+            prefix.assign(word.substr(0, end));
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(measuring_, prefix.c_str(), &w, &h) != 0) w = 0;
+            reach = static_cast<float>(w);
+        }
+        // In order and inside the word's box, whatever the font does.
+        float pen = std::min(reach - static_cast<float>(std::max(adv, maxx)),
+                             width - static_cast<float>(maxx));
+        pen = std::max(
+            {pen, pens.empty() ? 0.0f : pens.back(), static_cast<float>(-std::min(0, minx))});
+        pens.push_back(pen);
+    }
+    pens.push_back(width);
+    if (pens_.size() > 100000) pens_.clear();
+    return &pens_.emplace(key, std::move(pens)).first->second;
+}
+
+// Words and spaces follow one another as measure() adds them up.
+std::vector<float> FontFace::pen_positions(std::string_view text, float px) const {
+    std::vector<float> out;
+    const auto at = [px](float pen) { return pen * px / static_cast<float>(MEASURE_PX); };
+    float pen = 0.0f;  // at the measuring size
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t space = text.find(' ', start);
+        const size_t end = space == std::string_view::npos ? text.size() : space;
+        if (end > start) {
+            const std::vector<float>* word = word_pens(text.substr(start, end - start));
+            if (word == nullptr) return {};
+            for (size_t i = 0; i + 1 < word->size(); ++i) out.push_back(at(pen + (*word)[i]));
+            pen += word->back();
+        }
+        if (space == std::string_view::npos) break;
+        out.push_back(at(pen));
+        pen += word_width(" ");
+        start = space + 1;
+    }
+    out.push_back(at(pen));
+    return out;
+}
+
 FontMetrics FontFace::metrics(float px) const {
     const float k = px / static_cast<float>(MEASURE_PX);
     return {static_cast<float>(TTF_FontAscent(measuring_)) * k,
@@ -105,12 +177,6 @@ GlyphExtent FontFace::extent(char32_t cp, float px) const {
     return {static_cast<float>(minx) * k, static_cast<float>(maxx) * k,
             static_cast<float>(miny) * k, static_cast<float>(maxy) * k,
             static_cast<float>(adv) * k};
-}
-
-float FontFace::kerning(char32_t left, char32_t right, float px) const {
-    const int k = TTF_GetFontKerningSizeGlyphs32(measuring_, static_cast<Uint32>(left),
-                                                 static_cast<Uint32>(right));
-    return static_cast<float>(k) * px / static_cast<float>(MEASURE_PX);
 }
 
 _TTF_Font* FontFace::sized(int px) {

@@ -217,24 +217,36 @@ struct SdlBackend::Impl {
         const float scale = std::max(t.scale(), 1e-6f);
         const int px = std::max(1, static_cast<int>(std::lround(cmd.size * scale)));
         const float inv = 1.0f / scale;
+        // Upright glyphs go on whole pixels, at their bitmaps' own size. SDL's software
+        // renderer copies an upright quad as a rectangle, cutting its position and size to
+        // whole pixels: a quad a hair narrower than its bitmap (float corners at fractional
+        // positions) loses a column, and a thin letter can lose its stem.
+        const bool upright = t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
+        const auto whole = [](float v) { return std::floor(v + 1.0f / 64); };
         for (const TextCmd::Line& line : cmd.lines) {
             const auto cps = vg::decode_utf8(line.text);
             if (!cps) continue;
-            float pen = line.x;
-            char32_t prev = 0;
-            for (char32_t cp : *cps) {
-                if (prev != 0) pen += cmd.face->kerning(prev, cp, cmd.size);
-                const Glyph& g = glyph(*cmd.face, px, cp);
-                if (g.page >= 0) {
-                    SDL_Texture* tex = pages[g.page].texture;
-                    Triangles& out = target(tex, clip);
-                    const float k = 1.0f / ATLAS_SIZE;
+            // Where the line was measured for layout, so it stays inside its box.
+            const std::vector<float> pens = cmd.face->pen_positions(line.text, cmd.size);
+            if (pens.size() != cps->size() + 1) continue;
+            const float baseline = whole(t.d * line.baseline + t.ty);
+            for (size_t i = 0; i < cps->size(); ++i) {
+                const Glyph& g = glyph(*cmd.face, px, (*cps)[i]);
+                if (g.page < 0) continue;
+                Triangles& out = target(pages[g.page].texture, clip);
+                const float k = 1.0f / ATLAS_SIZE;
+                const float u0 = g.x * k, v0 = g.y * k, u1 = (g.x + g.w) * k, v1 = (g.y + g.h) * k;
+                const float pen = line.x + pens[i];
+                if (upright) {
+                    const float w = static_cast<float>(std::lround(g.w * inv * t.a));
+                    const float h = static_cast<float>(std::lround(g.h * inv * t.d));
+                    tessellate_quad(whole(t.a * pen + t.tx) + std::round(g.left * inv * t.a),
+                                    baseline - std::round(g.top * inv * t.d), w, h, u0, v0, u1, v1,
+                                    cmd.color, Affine2{}, out);
+                } else {
                     tessellate_quad(pen + g.left * inv, line.baseline - g.top * inv, g.w * inv,
-                                    g.h * inv, g.x * k, g.y * k, (g.x + g.w) * k, (g.y + g.h) * k,
-                                    cmd.color, t, out);
+                                    g.h * inv, u0, v0, u1, v1, cmd.color, t, out);
                 }
-                pen += cmd.face->advance(cp, cmd.size);
-                prev = cp;
             }
         }
     }

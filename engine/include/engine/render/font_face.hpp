@@ -39,9 +39,13 @@ public:
     // Width of one line of UTF-8 text at a pixel size, with sub-pixel precision.
     [[nodiscard]] float measure(std::string_view text, float px) const;
     [[nodiscard]] FontMetrics metrics(float px) const;
-    // Pen advance of one code point, and the kerning between two, at a pixel size.
+    // Where each code point of one line of UTF-8 starts, from the line's start, in px,
+    // with measure()'s width last; empty for invalid UTF-8. Drawing puts glyphs here, so
+    // a drawn line is as wide as the line that was laid out.
+    [[nodiscard]] std::vector<float> pen_positions(std::string_view text, float px) const;
+    // Pen advance of one code point at a pixel size, unkerned.
     [[nodiscard]] float advance(char32_t cp, float px) const;
-    [[nodiscard]] float kerning(char32_t left, char32_t right, float px) const;
+    // One glyph's ink and advance at a pixel size.
     [[nodiscard]] GlyphExtent extent(char32_t cp, float px) const;
     // The font opened at a whole pixel size, for drawing.
     [[nodiscard]] _TTF_Font* sized(int px);
@@ -49,6 +53,7 @@ public:
 private:
     FontFace() = default;
     [[nodiscard]] float word_width(std::string_view word) const;
+    [[nodiscard]] const std::vector<float>* word_pens(std::string_view word) const;
     std::vector<uint8_t> bytes_;
     _TTF_Font* measuring_ = nullptr;
     std::map<int, _TTF_Font*> sizes_;
@@ -56,6 +61,8 @@ private:
     // Widths at the measuring size by text: layout asks for the same strings again and
     // again, and shaping is the expensive part.
     mutable std::unordered_map<std::string, float> widths_;
+    // Pen positions at the measuring size by word, for drawing.
+    mutable std::unordered_map<std::string, std::vector<float>> pens_;
 };
 
 }  // namespace engine::render
