@@ -156,9 +156,9 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
     }
     Out out;
     // A grid without items is still as large as its explicit tracks.
-    const bool empty_grid = n.style.display == Display::Grid && !n.is_measured &&
-                            (!n.style.grid_template_columns.empty() ||
-                             !n.style.grid_template_rows.empty());
+    const bool empty_grid =
+        n.style.display == Display::Grid && !n.is_measured &&
+        (!n.style.grid_template_columns.empty() || !n.style.grid_template_rows.empty());
     if (n.children.empty() && !empty_grid) {
         out = compute_leaf(ctx, node, known, parent, aw, ah, mode);
         if (perform) {
@@ -202,158 +202,176 @@ void hide_subtree(Ctx& ctx, uint32_t node) {
     for (uint32_t c : n.children) hide_subtree(ctx, c);
 }
 
+std::pair<float, float> relative_offset(const Ctx& ctx, const Style& s, float cb_w, float cb_h) {
+    if (s.position_type != PositionType::Relative) return {0.0f, 0.0f};
+    // Left wins over right and top over bottom.
+    const float left = ctx.resolve(s.left, cb_w), right = ctx.resolve(s.right, cb_w);
+    const float top = ctx.resolve(s.top, cb_h), bottom = ctx.resolve(s.bottom, cb_h);
+    return {def(left)    ? left
+            : def(right) ? -right
+                         : 0.0f,
+            def(top)      ? top
+            : def(bottom) ? -bottom
+                          : 0.0f};
+}
+
 void offset_relative_children(Ctx& ctx, uint32_t node, float width, float height) {
+    // A grid item's containing block is its grid area: the grid moves its own items.
+    if (ctx.tree.nodes[node].style.display == Display::Grid) return;
     const NodeLayout& pl = ctx.tree.nodes[node].layout;
-    const bool grid = ctx.tree.nodes[node].style.display == Display::Grid;
-    // Percentages are of the content box; left wins over right and top over bottom.
-    const float cw = std::max(0.0f, width - pl.border[0] - pl.border[1] - pl.padding[0] -
-                                        pl.padding[1]);
-    const float ch = std::max(0.0f, height - pl.border[2] - pl.border[3] - pl.padding[2] -
-                                        pl.padding[3]);
+    // Percentages are of the content box.
+    const float cw =
+        std::max(0.0f, width - pl.border[0] - pl.border[1] - pl.padding[0] - pl.padding[1]);
+    const float ch =
+        std::max(0.0f, height - pl.border[2] - pl.border[3] - pl.padding[2] - pl.padding[3]);
     for (uint32_t child : ctx.tree.nodes[node].children) {
         LayoutNode& c = ctx.tree.nodes[child];
-        const Style& s = c.style;
-        if (s.position_type != PositionType::Relative || s.display == Display::None) continue;
-        if (s.left.is_auto() && s.right.is_auto() && s.top.is_auto() && s.bottom.is_auto())
-            continue;
-        // A grid item's percentages are of its grid area, which is not kept after
-        // placement: they move it nowhere for now.
-        auto inset = [&](Val v, float of) {
-            return grid && v.kind == ValKind::Percent ? 0.0f : ctx.resolve(v, of);
-        };
-        const float left = inset(s.left, cw), right = inset(s.right, cw);
-        const float top = inset(s.top, ch), bottom = inset(s.bottom, ch);
-        c.layout.x += def(left) ? left : def(right) ? -right : 0.0f;
-        c.layout.y += def(top) ? top : def(bottom) ? -bottom : 0.0f;
+        if (c.style.display == Display::None) continue;
+        const auto [dx, dy] = relative_offset(ctx, c.style, cw, ch);
+        c.layout.x += dx;
+        c.layout.y += dy;
     }
 }
 
 void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height, bool is_flex) {
-    const Style& ps = ctx.tree.nodes[node].style;
     const float* border = ctx.tree.nodes[node].layout.border;
-    const float* padding = ctx.tree.nodes[node].layout.padding;
-    const float pbw = std::max(0.0f, width - border[0] - border[1]);
-    const float pbh = std::max(0.0f, height - border[2] - border[3]);
-    const Sz area{pbw, pbh};
+    // The padding box, unless the grid gave the child an area of its own.
+    const Rect padding_box{border[0], border[2], std::max(0.0f, width - border[0] - border[1]),
+                           std::max(0.0f, height - border[2] - border[3])};
+    // Taken before the children's own layouts, which may leave areas of their own.
+    const std::vector<std::pair<uint32_t, Rect>> areas = std::exchange(ctx.grid_areas, {});
     const std::vector<uint32_t> children = ctx.tree.nodes[node].children;
     for (uint32_t child : children) {
         const Style& s = ctx.tree.nodes[child].style;
         if (s.position_type != PositionType::Absolute || s.display == Display::None) continue;
-        const float left = ctx.resolve(s.left, pbw);
-        const float right = ctx.resolve(s.right, pbw);
-        const float top = ctx.resolve(s.top, pbh);
-        const float bottom = ctx.resolve(s.bottom, pbh);
-        const Edges m = ctx.edges(s.margin, pbw);
-        const Sz min = ctx.min_size(s, area);
-        const Sz max = ctx.max_size(s, area);
-        Sz known = ctx.size(s, area);
-        if (!def(known.w) && def(left) && def(right)) {
-            known.w = clamp_opt(std::max(0.0f, pbw - left - right - m.horizontal()), min.w, max.w);
+        Rect cb = padding_box;
+        for (const auto& [c, area] : areas) {
+            if (c == child) cb = area;
         }
-        if (!def(known.h) && def(top) && def(bottom)) {
-            known.h = clamp_opt(std::max(0.0f, pbh - top - bottom - m.vertical()), min.h, max.h);
-        }
-        const AvailableSpace aw =
-            AvailableSpace::definite(std::max(0.0f, pbw - or_(left, 0.0f) - or_(right, 0.0f)));
-        const AvailableSpace ah =
-            AvailableSpace::definite(std::max(0.0f, pbh - or_(top, 0.0f) - or_(bottom, 0.0f)));
-        const Out out = compute(ctx, child, known, area, aw, ah, Mode::Perform);
-        NodeLayout& l = ctx.tree.nodes[child].layout;
-        const float content_x = border[0] + padding[0];
-        const float content_y = border[2] + padding[2];
-        const float content_w = std::max(0.0f, pbw - padding[0] - padding[1]);
-        const float content_h = std::max(0.0f, pbh - padding[2] - padding[3]);
-        // A grid container's absolute children take their static position from its
-        // padding box (as the sole item of an area spanning it), a flex container's from
-        // its content box.
-        float x = (is_flex ? content_x : border[0]) + m.l;
-        float y = (is_flex ? content_y : border[2]) + m.t;
-        if (is_flex) {
-            // Without insets the box sits where the container's alignment puts a lone item.
-            const bool row = ps.flex_direction == FlexDirection::Row ||
-                             ps.flex_direction == FlexDirection::RowReverse;
-            const float free_main =
-                (row ? content_w - out.w - m.horizontal() : content_h - out.h - m.vertical());
-            const float free_cross =
-                (row ? content_h - out.h - m.vertical() : content_w - out.w - m.horizontal());
-            // In a reversed direction the flex-relative start is the far end; `start` and
-            // `end` keep to the writing direction.
-            const bool reverse = ps.flex_direction == FlexDirection::RowReverse ||
-                                 ps.flex_direction == FlexDirection::ColumnReverse;
-            float main_off = reverse ? free_main : 0;
-            switch (ps.justify_content) {
-                case JustifyContent::Center:
-                case JustifyContent::SpaceAround:
-                case JustifyContent::SpaceEvenly:
-                    main_off = free_main / 2;
-                    break;
-                case JustifyContent::Start:
-                    main_off = 0;
-                    break;
-                case JustifyContent::End:
-                    main_off = free_main;
-                    break;
-                case JustifyContent::FlexEnd:
-                    main_off = reverse ? 0 : free_main;
-                    break;
-                default:
-                    break;
-            }
-            AlignSelf a = s.align_self;
-            if (a == AlignSelf::Auto) a = static_cast<AlignSelf>(ps.align_items);
-            float cross_off = 0;
-            if (a == AlignSelf::Center)
-                cross_off = free_cross / 2;
-            else if (a == AlignSelf::End || a == AlignSelf::FlexEnd)
-                cross_off = free_cross;
-            (row ? x : y) += main_off;
-            (row ? y : x) += cross_off;
-        }
-        // In a grid, the box's self-alignment places it in what the insets leave of the
-        // padding box (all of it without insets): 0 start, 0.5 centre, 1 end.
-        float align_x = 0, align_y = 0;
-        if (!is_flex) {
-            JustifySelf j = s.justify_self;
-            if (j == JustifySelf::Auto) {
-                j = ps.justify_items == JustifyItems::End      ? JustifySelf::End
-                    : ps.justify_items == JustifyItems::Center ? JustifySelf::Center
-                                                               : JustifySelf::Start;
-            }
-            align_x = j == JustifySelf::End ? 1.0f : j == JustifySelf::Center ? 0.5f : 0.0f;
-            AlignSelf a = s.align_self;
-            if (a == AlignSelf::Auto) a = static_cast<AlignSelf>(ps.align_items);
-            align_y = a == AlignSelf::End || a == AlignSelf::FlexEnd ? 1.0f
-                      : a == AlignSelf::Center                       ? 0.5f
-                                                                     : 0.0f;
-        }
-        // With both insets set, auto margins share what the box leaves of the room.
-        auto place = [](float start_inset, float end_inset, float room, float size, float m0,
-                        float m1, bool auto0, bool auto1, float border0, float align,
-                        float& pos) {
-            if (align > 0 && !auto0 && !auto1 && def(start_inset) == def(end_inset)) {
-                const float s0 = or_(start_inset, 0.0f), s1 = or_(end_inset, 0.0f);
-                pos = border0 + s0 + m0 + align * (room - s0 - s1 - size - m0 - m1);
-            } else if (def(start_inset) && def(end_inset) && (auto0 || auto1)) {
-                const float free = room - start_inset - end_inset - size - m0 - m1;
-                float off = 0;
-                if (auto0 && auto1)
-                    off = free > 0 ? free / 2 : 0;
-                else if (auto0)
-                    off = free;
-                pos = border0 + start_inset + m0 + off;
-            } else if (def(start_inset)) {
-                pos = border0 + start_inset + m0;
-            } else if (def(end_inset)) {
-                pos = border0 + room - end_inset - size - m1;
-            }
-        };
-        place(left, right, pbw, out.w, m.l, m.r, s.margin.left.is_auto(), s.margin.right.is_auto(),
-              border[0], align_x, x);
-        place(top, bottom, pbh, out.h, m.t, m.b, s.margin.top.is_auto(), s.margin.bottom.is_auto(),
-              border[2], align_y, y);
-        l.x = x;
-        l.y = y;
+        layout_absolute_child(ctx, node, child, cb, is_flex);
     }
+}
+
+void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, bool is_flex) {
+    const Style& ps = ctx.tree.nodes[node].style;
+    const float* border = ctx.tree.nodes[node].layout.border;
+    const float* padding = ctx.tree.nodes[node].layout.padding;
+    const Style& s = ctx.tree.nodes[child].style;
+    const float pbw = cb.w, pbh = cb.h;
+    const Sz area{pbw, pbh};
+    const float left = ctx.resolve(s.left, pbw);
+    const float right = ctx.resolve(s.right, pbw);
+    const float top = ctx.resolve(s.top, pbh);
+    const float bottom = ctx.resolve(s.bottom, pbh);
+    const Edges m = ctx.edges(s.margin, pbw);
+    const Sz min = ctx.min_size(s, area);
+    const Sz max = ctx.max_size(s, area);
+    Sz known = ctx.size(s, area);
+    if (!def(known.w) && def(left) && def(right)) {
+        known.w = clamp_opt(std::max(0.0f, pbw - left - right - m.horizontal()), min.w, max.w);
+    }
+    if (!def(known.h) && def(top) && def(bottom)) {
+        known.h = clamp_opt(std::max(0.0f, pbh - top - bottom - m.vertical()), min.h, max.h);
+    }
+    const AvailableSpace aw =
+        AvailableSpace::definite(std::max(0.0f, pbw - or_(left, 0.0f) - or_(right, 0.0f)));
+    const AvailableSpace ah =
+        AvailableSpace::definite(std::max(0.0f, pbh - or_(top, 0.0f) - or_(bottom, 0.0f)));
+    const Out out = compute(ctx, child, known, area, aw, ah, Mode::Perform);
+    NodeLayout& l = ctx.tree.nodes[child].layout;
+    const float content_x = border[0] + padding[0];
+    const float content_y = border[2] + padding[2];
+    const float content_w = std::max(0.0f, pbw - padding[0] - padding[1]);
+    const float content_h = std::max(0.0f, pbh - padding[2] - padding[3]);
+    // A grid container's absolute children take their static position from its
+    // padding box (as the sole item of an area spanning it), a flex container's from
+    // its content box.
+    float x = (is_flex ? content_x : cb.x) + m.l;
+    float y = (is_flex ? content_y : cb.y) + m.t;
+    if (is_flex) {
+        // Without insets the box sits where the container's alignment puts a lone item.
+        const bool row = ps.flex_direction == FlexDirection::Row ||
+                         ps.flex_direction == FlexDirection::RowReverse;
+        const float free_main =
+            (row ? content_w - out.w - m.horizontal() : content_h - out.h - m.vertical());
+        const float free_cross =
+            (row ? content_h - out.h - m.vertical() : content_w - out.w - m.horizontal());
+        // In a reversed direction the flex-relative start is the far end; `start` and
+        // `end` keep to the writing direction.
+        const bool reverse = ps.flex_direction == FlexDirection::RowReverse ||
+                             ps.flex_direction == FlexDirection::ColumnReverse;
+        float main_off = reverse ? free_main : 0;
+        switch (ps.justify_content) {
+            case JustifyContent::Center:
+            case JustifyContent::SpaceAround:
+            case JustifyContent::SpaceEvenly:
+                main_off = free_main / 2;
+                break;
+            case JustifyContent::Start:
+                main_off = 0;
+                break;
+            case JustifyContent::End:
+                main_off = free_main;
+                break;
+            case JustifyContent::FlexEnd:
+                main_off = reverse ? 0 : free_main;
+                break;
+            default:
+                break;
+        }
+        AlignSelf a = s.align_self;
+        if (a == AlignSelf::Auto) a = static_cast<AlignSelf>(ps.align_items);
+        float cross_off = 0;
+        if (a == AlignSelf::Center)
+            cross_off = free_cross / 2;
+        else if (a == AlignSelf::End || a == AlignSelf::FlexEnd)
+            cross_off = free_cross;
+        (row ? x : y) += main_off;
+        (row ? y : x) += cross_off;
+    }
+    // In a grid, the box's self-alignment places it in what the insets leave of the
+    // padding box (all of it without insets): 0 start, 0.5 centre, 1 end.
+    float align_x = 0, align_y = 0;
+    if (!is_flex) {
+        JustifySelf j = s.justify_self;
+        if (j == JustifySelf::Auto) {
+            j = ps.justify_items == JustifyItems::End      ? JustifySelf::End
+                : ps.justify_items == JustifyItems::Center ? JustifySelf::Center
+                                                           : JustifySelf::Start;
+        }
+        align_x = j == JustifySelf::End ? 1.0f : j == JustifySelf::Center ? 0.5f : 0.0f;
+        AlignSelf a = s.align_self;
+        if (a == AlignSelf::Auto) a = static_cast<AlignSelf>(ps.align_items);
+        align_y = a == AlignSelf::End || a == AlignSelf::FlexEnd ? 1.0f
+                  : a == AlignSelf::Center                       ? 0.5f
+                                                                 : 0.0f;
+    }
+    // With both insets set, auto margins share what the box leaves of the room.
+    auto place = [](float start_inset, float end_inset, float room, float size, float m0, float m1,
+                    bool auto0, bool auto1, float border0, float align, float& pos) {
+        if (align > 0 && !auto0 && !auto1 && def(start_inset) == def(end_inset)) {
+            const float s0 = or_(start_inset, 0.0f), s1 = or_(end_inset, 0.0f);
+            pos = border0 + s0 + m0 + align * (room - s0 - s1 - size - m0 - m1);
+        } else if (def(start_inset) && def(end_inset) && (auto0 || auto1)) {
+            const float free = room - start_inset - end_inset - size - m0 - m1;
+            float off = 0;
+            if (auto0 && auto1)
+                off = free > 0 ? free / 2 : 0;
+            else if (auto0)
+                off = free;
+            pos = border0 + start_inset + m0 + off;
+        } else if (def(start_inset)) {
+            pos = border0 + start_inset + m0;
+        } else if (def(end_inset)) {
+            pos = border0 + room - end_inset - size - m1;
+        }
+    };
+    place(left, right, pbw, out.w, m.l, m.r, s.margin.left.is_auto(), s.margin.right.is_auto(),
+          cb.x, align_x, x);
+    place(top, bottom, pbh, out.h, m.t, m.b, s.margin.top.is_auto(), s.margin.bottom.is_auto(),
+          cb.y, align_y, y);
+    l.x = x;
+    l.y = y;
 }
 
 void record_content_size(Ctx& ctx, uint32_t node) {

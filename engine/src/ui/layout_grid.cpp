@@ -236,6 +236,40 @@ float tracks_total(const std::vector<Track>& tracks, float gap) {
 
 enum class SelfAlign { Start, End, Center, Stretch };
 
+// Where an absolutely positioned child's grid lines put its containing block along one
+// axis, from the container's border-box edge: [start, end). An auto line, a line the grid
+// does not have, or a span without a line is the padding edge (`pad_start`, `pad_end`).
+std::pair<float, float> absolute_area(GridPlacement p, int explicit_tracks,
+                                      const std::vector<Track>& tracks, float content_start,
+                                      float pad_start, float pad_end) {
+    const int lines = static_cast<int>(tracks.size()) + 1;
+    auto line = [&](int l) {
+        const int k = l < 0 ? explicit_tracks + 2 + l : l;
+        return k >= 1 && k <= lines ? k : 0;
+    };
+    int a = 0, b = 0;
+    if (p.start != 0) {
+        a = line(p.start);
+        if (p.end != 0)
+            b = line(p.end);
+        else if (p.span > 1 && a > 0)
+            b = a + p.span <= lines ? a + p.span : 0;
+    } else if (p.end != 0) {
+        b = line(p.end);
+        if (p.span > 1 && b > 0) a = b - p.span >= 1 ? b - p.span : 0;
+    }
+    if (a > 0 && b > 0 && a > b) std::swap(a, b);
+    if (a > 0 && a == b) b = 0;
+    auto track_end = [&](int k) { return tracks[k].pos + tracks[k].base; };
+    const float start =
+        a == 0 ? pad_start
+               : content_start + (a <= static_cast<int>(tracks.size()) ? tracks[a - 1].pos
+                                                                       : track_end(a - 2));
+    const float end = b == 0 ? pad_end
+                             : content_start + (b >= 2 ? track_end(b - 2) : tracks[0].pos);
+    return {start, end};
+}
+
 }  // namespace
 
 Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
@@ -517,6 +551,27 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         const float free_y = area_h - o.h - it.margin.vertical();
         cl.x = pb.l + ax + it.margin.l + ((ml || mr) && free_x < 0 ? 0.0f : offset(ja, free_x));
         cl.y = pb.t + ay + it.margin.t + ((mt || mb) && free_y < 0 ? 0.0f : offset(aa, free_y));
+        const auto [dx, dy] = relative_offset(ctx, cs, area_w, area_h);
+        cl.x += dx;
+        cl.y += dy;
+    }
+    // Absolute children placed by grid lines have the area between them as their
+    // containing block.
+    const Edges border = ctx.edges(s.border, parent.w);
+    const float bl = std::max(border.l, 0.0f), br = std::max(border.r, 0.0f);
+    const float bt = std::max(border.t, 0.0f), bb = std::max(border.b, 0.0f);
+    for (uint32_t child : ctx.tree.nodes[node].children) {
+        const Style& cs = ctx.tree.nodes[child].style;
+        if (cs.position_type != PositionType::Absolute || cs.display == Display::None) continue;
+        if (cs.grid_column == GridPlacement{} && cs.grid_row == GridPlacement{}) continue;
+        const auto [x0, x1] =
+            absolute_area(cs.grid_column, static_cast<int>(s.grid_template_columns.size()),
+                          col_tracks, pb.l, bl, out.w - br);
+        const auto [y0, y1] =
+            absolute_area(cs.grid_row, static_cast<int>(s.grid_template_rows.size()), row_tracks,
+                          pb.t, bt, out.h - bb);
+        ctx.grid_areas.push_back(
+            {child, Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)}});
     }
     return out;
 }

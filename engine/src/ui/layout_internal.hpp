@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/ui/layout.hpp"
 
@@ -59,11 +61,19 @@ struct Out {
 // sizes along the main axis. The other axis keeps its sizes.
 enum class Mode : uint8_t { ComputeSize, ContentWidth, ContentHeight, Perform };
 
+// A rectangle in a node's border box.
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
 struct Ctx {
     LayoutTree& tree;
     const MeasureFn& measure;
     float vw;
     float vh;
+    // The containing blocks a grid just laid out gave its absolute children by their
+    // grid lines, for layout_absolute_children right after it.
+    std::vector<std::pair<uint32_t, Rect>> grid_areas = {};
 
     [[nodiscard]] float resolve(Val v, float parent) const {
         switch (v.kind) {
@@ -124,11 +134,17 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
 Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
                  Mode mode);
 
-// Moves the relatively positioned children of a laid-out container by their insets.
+// How far a relatively positioned box moves by its insets, percentages being of its
+// containing block's `cb_w` and `cb_h`; (0, 0) for any other box.
+[[nodiscard]] std::pair<float, float> relative_offset(const Ctx& ctx, const Style& s, float cb_w,
+                                                      float cb_h);
+// Moves the relatively positioned children of a laid-out flex container by their insets.
 void offset_relative_children(Ctx& ctx, uint32_t node, float width, float height);
 // Places the absolutely positioned children of a laid-out container against its
-// padding box; `align_static` says how a child without insets is aligned (flex).
+// padding box (or the grid area `ctx.grid_areas` names); `is_flex` says whether a child
+// without insets takes its static position from the flex container's alignment.
 void layout_absolute_children(Ctx& ctx, uint32_t node, float width, float height, bool is_flex);
+void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, bool is_flex);
 // Records the extent of a laid-out container's children for scrolling.
 void record_content_size(Ctx& ctx, uint32_t node);
 // Zeroes a hidden (display: none) subtree.
