@@ -331,7 +331,11 @@ void change(UiApp& a, Rig& rig, Rng& rng) {
                 w.insert(pick(rig.boxes),
                          rng.chance(0.5f) ? Visibility::Hidden : Visibility::Visible);
             break;
-        case 10:  // a mesh replaced in place, or a sprite moved
+        case 10:  // a mesh or the image changed in place, a sprite moved
+            if (Image* img = w.resource_mut<Assets<Image>>().get_mut(rig.image)) {
+                const uint8_t shade = static_cast<uint8_t>(rng.below(256));
+                for (size_t i = 2; i < img->rgba.size(); i += 4) img->rgba[i] = shade;
+            }
             if (!rig.meshes.empty()) {
                 const Handle<Mesh> m = rig.meshes[rng.below(static_cast<int>(rig.meshes.size()))];
                 w.resource_mut<Assets<Mesh>>().insert(m, star(rng, rng.range(10, 50)));
