@@ -294,16 +294,19 @@ void draw_ui(World& w) {
         for (size_t i = 0; i < r.list.commands.size(); ++i)
             r.bounds[i] = render::command_bounds(r.list.commands[i]);
     }
-    const uint64_t vertices_before = r.backend->vertices_drawn();
-    const uint64_t commands_before = r.backend->commands_drawn();
-    rt->keeps_frame = r.backend->draw_kept(r.list, rt->physical_width, rt->physical_height,
-                                           Color::srgba(clear.r, clear.g, clear.b, clear.a),
-                                           damage.full ? nullptr : &damage.rects,
-                                           damage.full ? nullptr : &r.bounds);
-    rt->present_requested = true;
-    if (stats) {
-        stats->commands_drawn += r.backend->commands_drawn() - commands_before;
-        stats->vertices += r.backend->vertices_drawn() - vertices_before;
+    // A change wholly out of sight (off the window) leaves the pixels shown as they are.
+    if (damage.full || !damage.rects.empty()) {
+        const uint64_t vertices_before = r.backend->vertices_drawn();
+        const uint64_t commands_before = r.backend->commands_drawn();
+        rt->keeps_frame = r.backend->draw_kept(r.list, rt->physical_width, rt->physical_height,
+                                               Color::srgba(clear.r, clear.g, clear.b, clear.a),
+                                               damage.full ? nullptr : &damage.rects,
+                                               damage.full ? nullptr : &r.bounds);
+        rt->present_requested = true;
+        if (stats) {
+            stats->commands_drawn += r.backend->commands_drawn() - commands_before;
+            stats->vertices += r.backend->vertices_drawn() - vertices_before;
+        }
     }
     // Pixels of file images now in a texture are dead weight (a poster is 2 MB): drop
     // them; the backend decodes the file's bytes again should it need a new texture.

@@ -61,6 +61,10 @@ TEST(FrameStats, an_unchanged_frame_draws_and_presents_nothing) {
     const Entity root = a.root(row, BackgroundColor{Color::srgb_u8(10, 20, 30)});
     const Entity box = a.spawn(root, sized(50, 50), BackgroundColor{Color::srgb_u8(200, 0, 0)});
     a.text(root, "Score");
+    Node off = sized(40, 40);
+    off.position_type = PositionType::Absolute;
+    off.left = Val::px(-100);
+    const Entity away = a.spawn(root, off, BackgroundColor{Color::srgb_u8(0, 0, 200)});
     a.h.step();
     const FrameStats first = a.world().resource<FrameStats>();
     EXPECT_EQ(first.presents, 1u);
@@ -88,6 +92,8 @@ TEST(FrameStats, an_unchanged_frame_draws_and_presents_nothing) {
     a.world().get_mut<BackgroundColor>(box)->color = Color::srgb_u8(0, 200, 0);
     expect_frame("a colour changed", PART);
     expect_frame("unchanged after the change", NOTHING);
+    a.world().get_mut<BackgroundColor>(away)->color = Color::srgb_u8(0, 200, 200);
+    expect_frame("a change off the window", NOTHING);
     a.h.occlude(true);
     expect_frame("hidden", NOTHING);
     a.h.occlude(false);
