@@ -115,8 +115,9 @@ VG_CHILD_ROUTINE(store_writer) {
         }
         if (!vg::testing::send_to_parent(&n, sizeof n)) return 4;
         if (other) {
-            // Read as the program reads, under each file's lock: Wine's ReplaceFileW
-            // leaves the name missing for a moment to a reader without it.
+            // Read as the program reads, under each file's lock: a file replaced while
+            // a reader has it open goes through ReplaceFileW, which under Wine leaves
+            // the name missing for a moment to the next reader without the lock.
             const std::string key = player_key_string(*other);
             auto locked_read = [](const fs::path& file, auto read) {
                 const std::optional<StoreLock> lock = lock_store_file(file);

@@ -246,8 +246,14 @@ void start_unix_program(const std::vector<std::string>& words, HANDLE out) {
     start.hStdOutput = out;
     start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, out != nullptr, 0, nullptr,
-                        nullptr, &start, &info)) {
+    BOOL started = FALSE;
+    // Wine now and then fails a start with ERROR_INTERNAL_ERROR; a second try works.
+    for (int attempt = 0; attempt < 2 && !started; ++attempt) {
+        started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, out != nullptr, 0,
+                                 nullptr, nullptr, &start, &info);
+        if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+    }
+    if (!started) {
         throw std::runtime_error(
             fmt::format("could not start {}: error {}", words.front(), GetLastError()));
     }

@@ -23,7 +23,8 @@ inline constexpr std::size_t MAX_REPLY_BYTES = 10 * 1024 * 1024;
 
 struct HubOptions {
     // One more trust root (a PEM file) on top of the system's store. Only tests set it:
-    // the program always verifies against the system store alone.
+    // the program always verifies against the system store alone. The WinHTTP
+    // transport takes none (its tests trust their root through the user's store).
     std::string extra_trust_root_pem;
     std::chrono::milliseconds exchange_limit{15'000};
     std::chrono::milliseconds connect_limit{8'000};
