@@ -46,16 +46,38 @@ TEST(BlockdropEndToEnd, by_keys_into_blockdrop_and_placing_until_a_clear) {
     s.settle();
     ASSERT_EQ(s.screen(), vorrel_games::Screen::Game);
     for (int placement = 0; placement < 40 && s.play().game.lines == 0; ++placement) {
-        if (!s.play().held) s.press(KeyCode::ArrowDown);
+        // Pick up by its digit a shape that clears a line if one does, else one that fits.
+        const rules::BlockdropGame& now = s.play().game;
+        std::optional<uint32_t> pick;
+        for (uint32_t slot = 0; slot < 3 && !pick; ++slot) {
+            const auto& piece = now.tray[slot];
+            if (piece && !rules::line_clearing_spots(now.board, *piece->shape).empty()) pick = slot;
+        }
+        for (uint32_t slot = 0; slot < 3 && !pick; ++slot) {
+            const auto& piece = now.tray[slot];
+            if (piece && rules::fits_anywhere(now.board, piece->shape->cells())) pick = slot;
+        }
+        ASSERT_TRUE(pick) << "placement " << placement;
+        if (s.play().held && s.play().held->slot != *pick) s.press(KeyCode::Escape);
+        if (!s.play().held) {
+            s.press(static_cast<KeyCode>(static_cast<int>(KeyCode::Digit1) + static_cast<int>(*pick)));
+        }
         ASSERT_TRUE(s.play().held);
         const bd::Held held = *s.play().held;
-        // Steer to a spot that clears a line when there is one, else any that fits.
+        // Steer to a spot that clears a line when there is one, else the first that fits.
         const auto spots = rules::line_clearing_spots(s.play().game.board, *held.shape);
         bd::RowCol target = *held.cursor;
         if (!spots.empty()) {
             target = {static_cast<int32_t>(spots[0].row), static_cast<int32_t>(spots[0].col)};
         } else {
-            target = bd::start_cursor(s.play().game.board, held.shape->cells(), std::nullopt);
+            // The first spot in reading order packs the rows, so a line fills soon.
+            bool found = false;
+            for (int32_t r = 0; r < 7 && !found; ++r) {
+                for (int32_t c = 0; c < 8 && !found; ++c) {
+                    found = bd::fits_on_board(s.play().game.board, held.shape->cells(), {r, c});
+                    if (found) target = {r, c};
+                }
+            }
         }
         while (s.play().held->cursor->row < target.row) s.press(KeyCode::ArrowDown);
         while (s.play().held->cursor->row > target.row) s.press(KeyCode::ArrowUp);

@@ -86,7 +86,12 @@ public:
             play.game = *game;
             harness->app().insert_resource(std::move(play));
         }
-        vorrel_games::add_shell(harness->app());
+        vorrel_games::ShellOptions shell;
+        // The clocks follow the harness's fake time from a fixed start, so a game dealt
+        // from the clock is the same game every run.
+        shell.clocks = vorrel_games::clocks_following([h = harness.get()] { return h->now(); },
+                                                      1704067200000);  // 2024-01-01 UTC
+        vorrel_games::add_shell(harness->app(), std::move(shell));
     }
     ~Screen() { EXPECT_TRUE(errors.empty()) << fmt::format("{}", fmt::join(errors, "\n")); }
 
