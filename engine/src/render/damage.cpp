@@ -157,12 +157,16 @@ bool contains(const PixelRect& outer, const PixelRect& inner) {
            outer.y1 >= inner.y1;
 }
 
-// A texture drawn at a size a pixel off its own (fractional positions round either
-// way) is sampled from where the clip cuts it (SDL's software renderer steps through
-// the source from the clipped edge), so images and glyphs are drawn again whole or
-// not at all.
+// A texture drawn at a size other than its own is sampled from where the clip cuts it
+// (SDL's software renderer steps through the source from the clipped edge), so such
+// a command is drawn again whole or not at all: images, and glyphs unless upright
+// under a uniform scale (the backend then copies each bitmap at its own size, on
+// whole pixels).
 bool cut_changes_pixels(const DrawCommand& c) {
-    return std::holds_alternative<ImageCmd>(c.shape) || std::holds_alternative<TextCmd>(c.shape);
+    if (std::holds_alternative<ImageCmd>(c.shape)) return true;
+    if (!std::holds_alternative<TextCmd>(c.shape)) return false;
+    const Affine2& t = c.transform;
+    return !(t.b == 0 && t.c == 0 && t.a > 0 && t.a == t.d);
 }
 
 bool touch(const PixelRect& a, const PixelRect& b) {
