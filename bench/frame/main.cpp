@@ -17,6 +17,7 @@
 #include "../layout/sudoku_tree.hpp"
 #include "engine/app.hpp"
 #include "engine/platform/render_target.hpp"
+#include "engine/render/sdl_backend.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/testing/headless.hpp"
@@ -76,7 +77,7 @@ void unchanged_beside_full(float width, float height) {
     std::vector<Entity> texts;
     spawn_tree(h.world(), bench_ui::sudoku_tree(), font, Entity::placeholder(), texts);
     h.steps(5);
-    std::vector<double> still, full;
+    std::vector<double> still, full, triangles;
     for (int i = 0; i < 100; ++i) {
         auto a = Clock::now();
         h.step();
@@ -93,10 +94,22 @@ void unchanged_beside_full(float width, float height) {
         h.step();
         ticking.push_back(ms_since(a));
     }
+    // The same full redraw with rectangles drawn as triangles, as they once were.
+    render::SdlBackend::draw_rectangles_as_triangles(true);
+    for (int i = 0; i < 100; ++i) {
+        h.world().resource_mut<RenderTarget>().exposures += 1;
+        const auto a = Clock::now();
+        h.step();
+        triangles.push_back(ms_since(a));
+    }
+    render::SdlBackend::draw_rectangles_as_triangles(false);
     const int w = static_cast<int>(width), hh = static_cast<int>(height);
     fmt::print("frame_unchanged_{}x{} {:.3f} ms\n", w, hh, median(still));
     fmt::print("frame_text_change_{}x{} {:.3f} ms\n", w, hh, median(ticking));
     fmt::print("frame_full_redraw_{}x{} {:.3f} ms\n", w, hh, median(full));
+    fmt::print("frame_full_redraw_triangles_{}x{} {:.3f} ms\n", w, hh, median(triangles));
+    fmt::print("frame_full_redraw_share_{}x{} {:.3f} of the triangles'\n", w, hh,
+               median(full) / median(triangles));
 }
 
 // A level list: 263 rows of a tile and a label in a scrolling column, 790 nodes, of

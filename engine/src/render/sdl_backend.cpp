@@ -7,13 +7,17 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/assets/kinds.hpp"
 #include "engine/render/font_face.hpp"
 #include "engine/render/tessellate.hpp"
+#include "rect_slices.hpp"
 #include "vg_base/utf8.hpp"
 
 namespace engine::render {
@@ -25,6 +29,14 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord), "Vertex uv
 namespace {
 
 constexpr int ATLAS_SIZE = 1024;
+
+std::atomic<bool>& triangles_only() {
+    static std::atomic<bool> on{[] {
+        const char* v = std::getenv("VG_DRAW_TRIANGLES");
+        return v != nullptr && std::strcmp(v, "1") == 0;
+    }()};
+    return on;
+}
 
 struct GlyphKey {
     const FontFace* face;
@@ -76,6 +88,7 @@ struct SdlBackend::Impl {
     uint64_t commands_drawn = 0;
     DrawList part;  // the commands reaching into one damaged rectangle
     bool truncates = false;  // the renderer cuts vertex coordinates down to whole pixels
+    std::unique_ptr<RectSlices> slices;
 
     // A rectangle's edge on the pixel grid, rounded as the triangles it meets are, so the
     // two overlap as planned instead of leaving a pixel-wide hole between them.
@@ -262,6 +275,7 @@ struct SdlBackend::Impl {
             if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
         }
         images.clear();
+        if (slices) slices->reset();
     }
 };
 
@@ -272,6 +286,11 @@ SdlBackend::SdlBackend(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>())
     SDL_RendererInfo info;
     impl_->truncates =
         SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    impl_->slices = std::make_unique<RectSlices>(renderer);
+}
+
+void SdlBackend::draw_rectangles_as_triangles(bool on) {
+    triangles_only() = on;
 }
 
 SdlBackend::~SdlBackend() {
@@ -303,6 +322,14 @@ void SdlBackend::draw(const DrawList& list) {
     for (const DrawCommand& c : list.commands) {
         if (c.clip.is_empty()) continue;
         if (const auto* r = std::get_if<RectCmd>(&c.shape)) {
+            if (!triangles_only()) {
+                m.flush();
+                m.apply_clip(c.clip);
+                const uint64_t before = m.slices->vertices();
+                const bool drawn = m.slices->draw(*r, c.transform);
+                m.vertices_drawn += m.slices->vertices() - before;
+                if (drawn) continue;
+            }
             m.scratch.clear();
             m.interior.clear();
             tessellate_rect(*r, c.transform, m.scratch, &m.interior);

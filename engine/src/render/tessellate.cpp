@@ -11,6 +11,13 @@ namespace {
 
 constexpr float PI = 3.14159265358979f;
 
+// Positions rounded down to 1/256 px: whole pixels stay as they were, and a shape
+// moved by whole pixels gets exactly the same fractions, so a rasteriser that looks
+// at them draws it the same wherever it is.
+float on_grid(float v) {
+    return std::floor(v * 256.0f) / 256.0f;
+}
+
 uint8_t to_u8(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -103,7 +110,8 @@ struct Builder {
 
     int vertex(Vec2 p, Color c) {
         const Vec2 q = t.apply(p);
-        out.vertices.push_back({q.x, q.y, to_u8(c.r), to_u8(c.g), to_u8(c.b), to_u8(c.a), 0, 0});
+        out.vertices.push_back(
+            {on_grid(q.x), on_grid(q.y), to_u8(c.r), to_u8(c.g), to_u8(c.b), to_u8(c.a), 0, 0});
         return static_cast<int>(out.vertices.size() - 1);
     }
     void tri(int a, int b, int c) {
@@ -236,8 +244,8 @@ void tessellate_rect(const RectCmd& cmd, const Affine2& t, Triangles& out,
         const float x0 = cmd.x, y0 = cmd.y, x1 = cmd.x + cmd.w, y1 = cmd.y + cmd.h;
         auto add = [&](float a0, float b0, float a1, float b1) {
             if (a1 > a0 && b1 > b0) {
-                interior->push_back(
-                    {t.a * a0 + t.tx, t.d * b0 + t.ty, t.a * a1 + t.tx, t.d * b1 + t.ty});
+                interior->push_back({on_grid(t.a * a0 + t.tx), on_grid(t.d * b0 + t.ty),
+                                     on_grid(t.a * a1 + t.tx), on_grid(t.d * b1 + t.ty)});
             }
         };
         add(x0 + ix, y0 + r, x1 - ix, y1 - r);

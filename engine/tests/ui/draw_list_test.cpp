@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 
 #include "engine/render/font_face.hpp"
 #include "engine/render/offscreen.hpp"
@@ -242,6 +244,52 @@ TEST(DrawList, bordered_rounded_rect_leaves_no_gap_inside) {
             }
         }
     }
+}
+
+// Rectangles drawn as filled rectangles and cached corner textures give the pixels the
+// triangles gave, up to the rounding of blending once an edge pixel that two or three
+// translucent layers (fill and border edges) share: random shapes of every kind,
+// scales, sub-pixel places, clips and the canvas's own edges.
+TEST(DrawList, rectangles_as_rectangles_look_as_triangles_did) {
+    std::mt19937 rng(7);
+    auto real = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    auto whole = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    auto draw = [](const DrawList& list, bool triangles) {
+        SdlBackend::draw_rectangles_as_triangles(triangles);
+        auto canvas = Offscreen::create(300, 200);
+        EXPECT_TRUE(canvas.ok());
+        SdlBackend backend((*canvas)->renderer());
+        (*canvas)->clear(Color::srgb_u8(20, 30, 40));
+        backend.draw(list);
+        backend.draw(list);  // the second time from the cache
+        SdlBackend::draw_rectangles_as_triangles(false);
+        return (*canvas)->read();
+    };
+    int worst = 0;
+    for (int i = 0; i < 150; ++i) {
+        const float scale = std::array{1.0f, 1.25f, 1.5f, 2.0f}[whole(0, 3)];
+        const bool sub = whole(0, 1) == 1;
+        auto at = [&](float a, float b) { return sub ? real(a, b) : static_cast<float>(whole(a, b)); };
+        const float r = std::array{0.0f, 3.0f, 8.0f, 12.0f, 20.0f, 100.0f}[whole(0, 5)];
+        RectCmd rect{at(0, 20), at(0, 20), at(4, 120), at(4, 80), all(r),
+                     Color::srgba(real(0, 1), real(0, 1), real(0, 1), whole(0, 2) ? 1 : real(0.2f, 1)),
+                     {}, {}};
+        if (whole(0, 4) == 0) rect.radii.top_left = {r / 2, r};
+        const float width = static_cast<float>(whole(0, 3));
+        for (int k = 0; k < 4; ++k) {
+            rect.border[k] = width;
+            rect.border_color[k] = whole(0, 3) ? Color::srgb_u8(230, 180, 50)
+                                               : Color::srgba(0.2f, 0.5f, 0.9f, real(0.3f, 1));
+        }
+        const ClipRect clip = whole(0, 3) ? ClipRect{} : ClipRect{real(0, 60), real(0, 40), 250, 150};
+        DrawList list;
+        list.commands.push_back({rect, Affine2{scale, 0, 0, scale, real(0, 3), real(0, 3)}, clip});
+        const RgbaImage before = draw(list, true), after = draw(list, false);
+        for (size_t p = 0; p < before.pixels.size(); ++p)
+            if (p % 4 != 3)  // the canvas's alpha is never shown
+                worst = std::max(worst, std::abs(before.pixels[p] - after.pixels[p]));
+    }
+    EXPECT_LE(worst, 3);
 }
 
 TEST(Tessellate, radii_are_clamped_like_css) {

@@ -43,6 +43,9 @@ public:
     [[nodiscard]] bool has_image(uint64_t id, uint64_t version) const;
     // Forget textures (the renderer is about to be replaced).
     void reset();
+    // Process-wide: draw rectangles as triangles again, as the backend once did, to
+    // compare pictures and timings with (also set by VG_DRAW_TRIANGLES=1 at start).
+    static void draw_rectangles_as_triangles(bool on);
 
 private:
     struct Impl;
