@@ -18,6 +18,8 @@ struct Item {
     float min_main = 0;
     float max_main = NONE;
     float hyp_main = 0;
+    float min_content_main = NONE;  // the content's min-content main size, once known
+    bool basis_from_content = false;
     float target_main = 0;
     bool frozen = false;
     float hyp_cross = 0;
@@ -157,18 +159,23 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
             const float c = stretched_cross(it);
             if (def(c)) basis = row ? c * *cs.aspect_ratio : c / *cs.aspect_ratio;
         }
-        if (!def(basis)) basis = content_main(it, intrinsic_main);
+        if (!def(basis)) {
+            basis = content_main(it, intrinsic_main);
+            it.basis_from_content = true;
+        }
         it.basis = std::max(basis, it.pb.main_sum(row));
         it.max_main = it.max.main(row);
         float mn = it.min.main(row);
         if (!def(mn)) {
             const OverflowAxis ov = row ? cs.overflow.x : cs.overflow.y;
-            if (ov == OverflowAxis::Scroll) {
+            // A percentage of a size still unknown is no minimum; only an automatic one
+            // brings the content's.
+            if (ov == OverflowAxis::Scroll || !is_auto(row ? cs.min_width : cs.min_height)) {
                 mn = 0;
             } else {
                 // The automatic minimum: the content's min-content size, but never more
                 // than a definite preferred or maximum size.
-                mn = content_main(it, AvailableSpace::min_content());
+                mn = it.min_content_main = content_main(it, AvailableSpace::min_content());
                 const float c = stretched_cross(it);
                 if (cs.aspect_ratio && *cs.aspect_ratio > 0 && def(c)) {
                     mn = std::max(mn, row ? c * *cs.aspect_ratio : c / *cs.aspect_ratio);
@@ -187,18 +194,25 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         float maxc = 0, minc = 0, min_wrap = 0;
         for (size_t i = 0; i < items.size(); ++i) {
             const Item& it = items[i];
-            // An item that cannot grow asks for no more than its flex base size, one that
-            // cannot shrink for no less.
-            auto contribution = [&](float c) {
-                if (it.grow == 0) c = std::min(c, it.basis);
-                if (it.shrink == 0) c = std::max(c, it.basis);
+            auto clamped = [&](float c) {
                 return std::max(clamp_opt(c, it.min_main, it.max_main), it.pb.main_sum(row));
+            };
+            // With a flex base size of its own, an item that cannot grow asks for no more
+            // than it, one that cannot shrink for no less.
+            auto contribution = [&](float c) {
+                if (!it.basis_from_content && it.grow == 0) c = std::min(c, it.basis);
+                if (!it.basis_from_content && it.shrink == 0) c = std::max(c, it.basis);
+                return clamped(c);
             };
             const float mx =
                 contribution(def(it.size.main(row)) ? it.size.main(row)
                                                     : content_main(it, AvailableSpace::max_content()));
-            const float mn =
-                contribution(def(it.size.main(row)) ? it.size.main(row) : it.min_main);
+            float mn = it.size.main(row);
+            if (!def(mn)) {
+                mn = def(it.min_content_main) ? it.min_content_main
+                                              : content_main(it, AvailableSpace::min_content());
+            }
+            mn = contribution(mn);
             const float g = i > 0 ? gap_main : 0.0f;
             maxc += it.outer_main(row, mx) + g;
             minc += it.outer_main(row, mn) + g;
