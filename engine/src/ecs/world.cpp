@@ -131,7 +131,9 @@ void World::detach_from_parent(Entity child) {
 bool World::despawn(Entity e) {
     if (!contains(e)) return false;
     detach_from_parent(e);
-    despawn_one(e);
+    std::vector<Entity> doomed;
+    collect_subtree(e, doomed);
+    despawn_all(doomed);
     return true;
 }
 
@@ -139,32 +141,45 @@ bool World::despawn_children(Entity e) {
     if (!contains(e)) return false;
     const Children* kids = get<Children>(e);
     if (!kids) return true;
-    const std::vector<Entity> list = kids->entities;
-    for (Entity c : list) {
-        if (auto* s = find_storage<Parent>()) s->remove(c.index);
-        despawn_one(c);
-    }
+    std::vector<Entity> doomed;
+    for (Entity c : kids->entities) collect_subtree(c, doomed);
     remove<Children>(e);
+    despawn_all(doomed);
     return true;
 }
 
-void World::despawn_one(Entity e) {
+void World::collect_subtree(Entity e, std::vector<Entity>& out) const {
     if (!contains(e)) return;
+    // Children before their parent, as the entities' indices are freed.
     if (const Children* kids = get<Children>(e)) {
-        const std::vector<Entity> list = kids->entities;
-        for (Entity c : list) despawn_one(c);
+        for (Entity c : kids->entities) collect_subtree(c, out);
     }
-    if (auto it = entity_observers_.find(e.index); it != entity_observers_.end()) {
-        for (auto& o : it->second) o->mark_removed();
-        entity_observers_.erase(it);
+    out.push_back(e);
+}
+
+void World::despawn_all(const std::vector<Entity>& doomed) {
+    if (!entity_observers_.empty()) {
+        for (Entity e : doomed) {
+            if (auto it = entity_observers_.find(e.index); it != entity_observers_.end()) {
+                for (auto& o : it->second) o->mark_removed();
+                entity_observers_.erase(it);
+            }
+        }
     }
-    for (auto& s : storages_)
-        if (s) s->remove(e.index);
-    EntityMeta& m = metas_[e.index];
-    m.alive = false;
-    ++m.generation;
-    --alive_count_;
-    free_.push_back(e.index);
+    // Storage by storage: a screen's worth of entities against every component type
+    // would otherwise cost entities x types scattered look-ups.
+    for (auto& s : storages_) {
+        if (!s || s->size() == 0) continue;
+        for (Entity e : doomed) s->remove(e.index);
+    }
+    for (Entity e : doomed) {
+        EntityMeta& m = metas_[e.index];
+        if (!m.alive || m.generation != e.generation) continue;
+        m.alive = false;
+        ++m.generation;
+        --alive_count_;
+        free_.push_back(e.index);
+    }
 }
 
 void World::add_resource_slot(TypeId id, std::unique_ptr<ResourceBase> box) {

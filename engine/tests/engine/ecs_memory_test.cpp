@@ -1,6 +1,7 @@
 // Component references stay valid while the world grows under them.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/app.hpp"
@@ -46,6 +47,35 @@ TEST(StorageMemory, a_mut_held_across_a_query_of_a_storage_with_holes_stays_vali
     EXPECT_EQ(w.get<Wide>(es[9])->v[0], 5);
     const std::vector<Entity> expected(es.begin() + 1, es.end());
     EXPECT_EQ(order, expected);
+}
+
+// Closing the holes a despawned subtree leaves keeps every value with its entity,
+// in spawn order.
+TEST(StorageMemory, closing_holes_keeps_values_with_their_entities) {
+    struct Named {
+        std::string name;
+    };
+    World w;
+    const Entity root = w.spawn(Named{"root"});
+    std::vector<Entity> kept;
+    for (int i = 0; i < 12; ++i) {
+        const Entity e = w.spawn(Named{"n" + std::to_string(i)});
+        if (i % 3 == 1) {
+            w.add_child(root, e);
+        } else {
+            kept.push_back(e);
+        }
+    }
+    w.despawn(root);
+    w.maintain_storage();
+    std::vector<Entity> order;
+    for (auto [e, named] : w.query<Entity, const Named>()) {
+        order.push_back(e);
+        EXPECT_EQ(named->name, "n" + std::to_string(w.spawn_seq(e) - w.spawn_seq(kept[0])));
+    }
+    EXPECT_EQ(order, kept);
+    EXPECT_EQ(w.entity_count(), kept.size());
+    for (Entity e : kept) EXPECT_NE(w.get<Named>(e), nullptr);
 }
 
 TEST(StorageMemory, observer_commands_applied_inside_a_systems_query_loop) {

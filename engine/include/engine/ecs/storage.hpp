@@ -83,6 +83,8 @@ protected:
     virtual void clear_values() = 0;
     // Rebuilds values so that new slot i holds old slot order[i].
     virtual void permute_values(const std::vector<uint32_t>& order) = 0;
+    // The same for an ascending order, in place; slots past order.size() go.
+    virtual void compact_values(const std::vector<uint32_t>& order) = 0;
 
 private:
     std::string_view name_;
@@ -126,6 +128,12 @@ protected:
         std::deque<std::optional<T>> next;
         for (uint32_t old : order) next.emplace_back(std::move(values_[old]));
         values_ = std::move(next);
+    }
+    void compact_values(const std::vector<uint32_t>& order) override {
+        for (uint32_t i = 0; i < order.size(); ++i) {
+            if (order[i] != i) values_[i] = std::move(values_[order[i]]);
+        }
+        while (values_.size() > order.size()) values_.pop_back();
     }
 
 private:

@@ -330,7 +330,9 @@ private:
     }
     void attach_to_parent(Entity child, Entity parent);
     void detach_from_parent(Entity child);
-    void despawn_one(Entity e);
+    // Post-order: children before their parent.
+    void collect_subtree(Entity e, std::vector<Entity>& out) const;
+    void despawn_all(const std::vector<Entity>& doomed);
     ResourceSlot* resource_slot(TypeId id) {
         return id < resources_.size() && resources_[id].box ? &resources_[id] : nullptr;
     }
