@@ -50,8 +50,8 @@ void add_subtree(World& w, UiState& st, Entity e) {
     st.node_of[e.index] = id;
     std::vector<uint32_t> kids;
     if (const Children* ch = w.get<Children>(e)) {
-        const std::vector<Entity> children = ch->entities;
-        for (Entity c : children) {
+        // Building the tree changes no component, so the list can be walked in place.
+        for (Entity c : ch->entities) {
             if (!w.has<Node>(c)) continue;
             kids.push_back(static_cast<uint32_t>(st.tree.nodes.size()));
             add_subtree(w, st, c);
@@ -63,28 +63,21 @@ void add_subtree(World& w, UiState& st, Entity e) {
 
 // Rebuilds the tree from the entities, keeping the memoised results of every node
 // whose style, content kind and children are as before, so a change to one part of
-// the screen lays out only that part and its ancestors.
+// the screen lays out only that part and its ancestors. The old tree is set aside
+// whole and its nodes found by entity, rather than copied out node by node.
 void rebuild(World& w, UiState& st) {
-    struct Kept {
-        ui::Style style;
-        bool is_measured;
-        std::vector<uint64_t> children;
-        ui::NodeLayout layout;
-        std::vector<ui::LayoutCacheEntry> cache;
-    };
-    std::unordered_map<uint64_t, Kept> kept;
-    kept.reserve(st.entity_of.size());
-    for (uint32_t n = 0; n < st.entity_of.size(); ++n) {
-        ui::LayoutNode& ln = st.tree.nodes[n];
-        Kept k{std::move(ln.style), ln.is_measured, {}, ln.layout, std::move(ln.cache)};
-        k.children.reserve(ln.children.size());
-        for (uint32_t c : ln.children) k.children.push_back(st.entity_of[c].to_bits());
-        kept.emplace(st.entity_of[n].to_bits(), std::move(k));
-    }
-    st.tree.clear();
-    st.entity_of.clear();
-    st.node_of.clear();
+    ui::LayoutTree old;
+    std::swap(old, st.tree);
+    st.tree.boxes_computed = old.boxes_computed;
+    std::vector<Entity> old_entity_of;
+    std::swap(old_entity_of, st.entity_of);
+    std::unordered_map<uint32_t, uint32_t> old_node_of;
+    std::swap(old_node_of, st.node_of);
     st.roots.clear();
+    st.tree.nodes.reserve(old.nodes.size());
+    st.tree.parents.reserve(old.nodes.size());
+    st.entity_of.reserve(old_entity_of.size());
+    st.node_of.reserve(old_node_of.size());
     std::vector<Entity> roots;
     for (auto [e, n] : w.query<Entity, const Node>()) {
         (void)n;
@@ -95,27 +88,38 @@ void rebuild(World& w, UiState& st) {
         add_subtree(w, st, r);
     }
     st.node_count = st.entity_of.size();
+    const auto old_node = [&](Entity e) -> ui::LayoutNode* {
+        const auto it = old_node_of.find(e.index);
+        if (it == old_node_of.end() || it->second >= old_entity_of.size() ||
+            !(old_entity_of[it->second] == e)) {
+            return nullptr;
+        }
+        return &old.nodes[it->second];
+    };
+    // A kept text keeps its measured widths too: a text whose inputs change has them
+    // reset when the change is seen (mark_text), so they hold for what it shows now.
+    std::vector<TextMeasureMemo> old_widths;
+    std::swap(old_widths, st.text_widths);
+    st.text_widths.assign(st.entity_of.size(), TextMeasureMemo{});
     std::vector<uint32_t> changed;
     for (uint32_t n = 0; n < st.entity_of.size(); ++n) {
         ui::LayoutNode& ln = st.tree.nodes[n];
-        auto it = kept.find(st.entity_of[n].to_bits());
-        bool same = it != kept.end() && it->second.is_measured == ln.is_measured &&
-                    it->second.children.size() == ln.children.size() &&
-                    it->second.style == ln.style;
-        if (same) {
-            for (size_t i = 0; i < ln.children.size(); ++i) {
-                same = same && it->second.children[i] == st.entity_of[ln.children[i]].to_bits();
-            }
+        ui::LayoutNode* was = old_node(st.entity_of[n]);
+        bool same = was != nullptr && was->is_measured == ln.is_measured &&
+                    was->children.size() == ln.children.size() && was->style == ln.style;
+        for (size_t i = 0; same && i < ln.children.size(); ++i) {
+            same = old_entity_of[was->children[i]] == st.entity_of[ln.children[i]];
         }
         if (same) {
-            ln.cache = std::move(it->second.cache);
-            ln.layout = it->second.layout;
+            ln.cache = std::move(was->cache);
+            ln.layout = was->layout;
+            const auto old_id = static_cast<size_t>(was - old.nodes.data());
+            if (old_id < old_widths.size()) st.text_widths[n] = old_widths[old_id];
         } else {
             changed.push_back(n);
         }
     }
     for (uint32_t n : changed) st.tree.mark_dirty(n);
-    st.text_widths.assign(st.entity_of.size(), ui::TextWidthsMemo{});
     // Text line caches of despawned nodes.
     std::erase_if(st.text_lines, [&](const auto& kv) { return !st.node_of.contains(kv.first); });
     std::erase_if(st.text_inputs, [&](const auto& kv) {
@@ -131,6 +135,15 @@ ui::MeasureResult measure_node(World& w, UiState& st, uint32_t node, float known
     const Text* t = w.get<Text>(e);
     const TextFont* f = w.get<TextFont>(e);
     if (t == nullptr || f == nullptr) return {};
+    if (st.text_widths.size() <= node) st.text_widths.resize(st.entity_of.size());
+    TextMeasureMemo& memo = st.text_widths[node];
+    const auto same_width = [](float a, float b) {
+        return (std::isnan(a) && std::isnan(b)) || a == b;
+    };
+    for (uint8_t i = 0; i < memo.box_count; ++i) {
+        const TextMeasureMemo::Box& b = memo.boxes[i];
+        if (same_width(b.known_width, known_w) && b.available == aw) return b.result;
+    }
     auto face = st.fonts.face(f->font, w);
     if (!face) return {};
     const LineHeight* lh = w.get<LineHeight>(e);
@@ -140,10 +153,14 @@ ui::MeasureResult measure_node(World& w, UiState& st, uint32_t node, float known
     const ui::TextStyleMetrics metrics{lh ? lh->resolve(size) : 1.2f * size, m.ascent, m.descent};
     const render::FontFace* fp = face.get();
     const ui::TextWidthFn width = [fp, size](std::string_view s) { return fp->measure(s, size); };
-    if (st.text_widths.size() <= node) st.text_widths.resize(st.entity_of.size());
     ++st.texts_measured;
-    return ui::measure_text_box(t->text, tl ? tl->linebreak : LineBreak::WordBoundary, metrics,
-                                width, known_w, aw, &st.text_widths[node]);
+    const ui::MeasureResult r =
+        ui::measure_text_box(t->text, tl ? tl->linebreak : LineBreak::WordBoundary, metrics, width,
+                             known_w, aw, &memo.widths);
+    memo.boxes[memo.next_box] = {known_w, aw, r};
+    memo.next_box = static_cast<uint8_t>((memo.next_box + 1) % TextMeasureMemo::BOXES);
+    if (memo.box_count < TextMeasureMemo::BOXES) ++memo.box_count;
+    return r;
 }
 
 TextInputs text_inputs_of(const World& w, Entity e) {

@@ -2,6 +2,7 @@
 // entities, the stacking order of the last frame (for drawing and picking), caches.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,22 @@ struct TextInputs {
     friend bool operator==(const TextInputs&, const TextInputs&) = default;
 };
 
+// What a text leaf's measurement gave, for as long as its inputs stay the same: its
+// min- and max-content widths, and its last few boxes by the width it was given (a
+// flex or grid pass asks a leaf the same question many times over).
+struct TextMeasureMemo {
+    struct Box {
+        float known_width = 0.0f;
+        ui::AvailableSpace available;
+        ui::MeasureResult result;
+    };
+    static constexpr size_t BOXES = 6;
+    ui::TextWidthsMemo widths;
+    std::array<Box, BOXES> boxes{};
+    uint8_t box_count = 0;
+    uint8_t next_box = 0;
+};
+
 // Fonts opened from Font assets, by handle.
 struct FontCache {
     std::unordered_map<uint64_t, std::shared_ptr<render::FontFace>> faces;
@@ -76,7 +93,7 @@ struct UiState {
     uint64_t texts_measured = 0;  // ever; FrameStats gets each frame's share
     std::vector<StackEntry> stack;
     std::unordered_map<uint32_t, TextLinesCache> text_lines;  // by entity index
-    std::vector<ui::TextWidthsMemo> text_widths;              // by layout node
+    std::vector<TextMeasureMemo> text_widths;                 // by layout node
     std::unordered_map<Entity, TextInputs> text_inputs;
     FontCache fonts;
     MessageCursor<PointerInput> pointer_cursor;

@@ -50,6 +50,34 @@ TEST(FrameStats, counts_what_each_frame_did) {
     EXPECT_LT(one.nodes_laid_out, first.nodes_laid_out) << "unchanged boxes are reused";
 }
 
+// Measured texts keep their widths when a node arrives beside them, while a text
+// changed in that same frame is measured afresh.
+TEST(FrameStats, a_text_changed_as_a_node_arrives_is_measured_afresh) {
+    UiApp a;
+    Node column = full();
+    column.flex_direction = FlexDirection::Column;
+    column.align_items = AlignItems::FlexStart;
+    const Entity root = a.root(column);
+    std::vector<Entity> texts;
+    for (int i = 0; i < 12; ++i) {
+        texts.push_back(a.text(root, "Words that wrap " + std::to_string(i)));
+    }
+    a.h.step();
+    const uint64_t all = a.world().resource<FrameStats>().texts_measured;
+    const float short_width = a.computed(texts[0]).size.x;
+    const float other_width = a.computed(texts[1]).size.x;
+
+    a.text(root, "New");
+    a.world().get_mut<Text>(texts[0])->text = "Words that wrap, and a good many more of them";
+    a.h.step();
+    const FrameStats after = a.world().resource<FrameStats>();
+    EXPECT_EQ(after.layout_runs, 1u);
+    EXPECT_GE(after.texts_measured, 2u);
+    EXPECT_LT(after.texts_measured, all);
+    EXPECT_GT(a.computed(texts[0]).size.x, short_width + 50);
+    EXPECT_FLOAT_EQ(a.computed(texts[1]).size.x, other_width);
+}
+
 // The window keeps showing the last frame: a frame that would draw the same list
 // neither rasterises nor presents, a change draws again only the commands around it,
 // and an exposed or a resized window, or a new background colour, draws the whole
