@@ -74,8 +74,17 @@ struct Band {
     bool stretch = false;
 };
 
+struct Piece {
+    Kind kind;
+    uint32_t color;
+    int x, y, w, h;             // in the shortened shape's pixels
+    bool stretch_x, stretch_y;  // repeated to the real length along that axis
+};
+
 struct Entry {
     SDL_Texture* texture = nullptr;
+    std::vector<Piece> pieces;
+    bool pieces_made = false;
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;  // ARGB, straight alpha
     bool usable = true;            // the stretch bands really repeat one line
@@ -117,13 +126,21 @@ struct RectSlices::Impl {
     Triangles tri;
     std::vector<FillRect> interior;
     std::string key;
+    std::string input;
+    // Commands (with their transforms) already seen, to their entries.
+    std::unordered_map<std::string, Entry*> by_input;
 
     ~Impl() { release(); }
 
-    void release() {
+    void forget() {
         for (auto& [k, e] : cache)
             if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
         cache.clear();
+        by_input.clear();
+    }
+
+    void release() {
+        forget();
         if (painter != nullptr) SDL_DestroyRenderer(painter);
         if (canvas != nullptr) SDL_FreeSurface(canvas);
         painter = nullptr;
@@ -278,16 +295,62 @@ struct RectSlices::Impl {
         vertices += 4;
     }
 
-    // A stretch of `len` real pixels along x (or y) from the entry's band `b`, for the
-    // lines [from, to) across it.
-    void repeat(const Entry& e, bool along_x, const Band& b, int from, int to, int real_at, int len,
-                int cross_real) {
-        for (int done = 0; done < len; done += b.size) {
-            const int n = std::min(b.size, len - done);
-            if (along_x) {
-                copy(e, {b.at, from, n, to - from}, {real_at + done, cross_real, n, to - from});
-            } else {
-                copy(e, {from, b.at, to - from, n}, {cross_real, real_at + done, to - from, n});
+    // What the shortened shape is made of, in its own pixels: bands along each axis
+    // (corners and sides copied as they are, a stretch band repeated to the real
+    // length), each band cut into solid, empty and mixed pieces.
+    void make_pieces(Entry& e, int left, int keep_x, int top, int keep_y) {
+        e.pieces_made = true;
+        std::vector<Band> bx, by;
+        if (keep_x > 0) {
+            bx = {{0, left, false},
+                  {left, keep_x, true},
+                  {left + keep_x, e.w - left - keep_x, false}};
+        } else {
+            bx = {{0, e.w, false}};
+        }
+        if (keep_y > 0) {
+            by = {{0, top, false}, {top, keep_y, true}, {top + keep_y, e.h - top - keep_y, false}};
+        } else {
+            by = {{0, e.h, false}};
+        }
+        auto add = [&](const Line& l, int x, int y, int w, int h, bool sx, bool sy) {
+            if (l.kind != Kind::Empty && w > 0 && h > 0)
+                e.pieces.push_back({l.kind, l.color, x, y, w, h, sx, sy});
+        };
+        for (const Band& yb : by) {
+            for (const Band& xb : bx) {
+                if (xb.size <= 0 || yb.size <= 0) continue;
+                if (xb.stretch == yb.stretch) {
+                    // A corner, or the middle.
+                    add(classify(e, xb.at, yb.at, xb.at + xb.size, yb.at + yb.size), xb.at, yb.at,
+                        xb.size, yb.size, xb.stretch, yb.stretch);
+                    continue;
+                }
+                // A side: line by line across it, runs of equal lines together.
+                const bool along_x = xb.stretch;
+                const int lines = along_x ? yb.size : xb.size;
+                const int first = along_x ? yb.at : xb.at;
+                auto line = [&](int j) {
+                    const int p = first + j;
+                    return along_x ? classify(e, xb.at, p, xb.at + xb.size, p + 1)
+                                   : classify(e, p, yb.at, p + 1, yb.at + yb.size);
+                };
+                int i = 0;
+                while (i < lines) {
+                    const Line l = line(i);
+                    int j = i + 1;
+                    while (j < lines) {
+                        const Line n = line(j);
+                        if (n.kind != l.kind || (l.kind == Kind::Solid && n.color != l.color))
+                            break;
+                        ++j;
+                    }
+                    if (along_x)
+                        add(l, xb.at, first + i, xb.size, j - i, true, false);
+                    else
+                        add(l, first + i, yb.at, j - i, yb.size, false, true);
+                    i = j;
+                }
             }
         }
     }
@@ -348,118 +411,67 @@ bool RectSlices::draw(const RectCmd& cmd, const Affine2& t) {
     // target's top or left edge (SDL's triangles come out differently by those).
     const int shift_x = c0 < 2 * MARGIN ? 0 : c0 - MARGIN;
     const int shift_y = r0 < 2 * MARGIN ? 0 : r0 - MARGIN;
-    m.tri.clear();
-    m.interior.clear();
-    tessellate_rect(cmd, t, m.tri, &m.interior);
-    const float mid_px = 0.5f * (x0 + x1), mid_py = 0.5f * (y0 + y1);
-    // A fan's hub in the middle moves by half the cut, so it stays inside.
-    auto moved = [](float v, float mid, int shift, int cut) {
-        const float by = std::abs(v - mid) < 1.0f ? 0.5f * static_cast<float>(cut)
-                                                  : (v > mid ? static_cast<float>(cut) : 0.0f);
-        return v - static_cast<float>(shift) - by;
-    };
-    auto move_x = [&](float v) { return moved(v, mid_px, shift_x, cut_x); };
-    auto move_y = [&](float v) { return moved(v, mid_py, shift_y, cut_y); };
-    for (Vertex& v : m.tri.vertices) v.x = move_x(v.x), v.y = move_y(v.y);
-    for (FillRect& f : m.interior) f = {move_x(f.x0), move_y(f.y0), move_x(f.x1), move_y(f.y1)};
-    std::string& bytes = m.key;
-    bytes.clear();
-    auto put = [&](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
-    const int dims[4] = {w, h, c0 - shift_x, r0 - shift_y};
-    put(dims, sizeof dims);
-    put(&cmd.fill, sizeof cmd.fill);
-    put(m.tri.vertices.data(), m.tri.vertices.size() * sizeof(Vertex));
-    put(m.tri.indices.data(), m.tri.indices.size() * sizeof(int));
-    put(m.interior.data(), m.interior.size() * sizeof(FillRect));
-    auto it = m.cache.find(bytes);
-    if (it == m.cache.end()) {
-        if (m.cache.size() >= MAX_ENTRIES) {
-            for (auto& [kk, e] : m.cache)
-                if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
-            m.cache.clear();
+    // The same command under the same transform gives the same triangles: skip them.
+    m.input.assign(reinterpret_cast<const char*>(&cmd), sizeof cmd);
+    m.input.append(reinterpret_cast<const char*>(&t), sizeof t);
+    Entry* found = nullptr;
+    if (auto seen = m.by_input.find(m.input); seen != m.by_input.end()) found = seen->second;
+    if (found == nullptr) {
+        m.tri.clear();
+        m.interior.clear();
+        tessellate_rect(cmd, t, m.tri, &m.interior);
+        const float mid_px = 0.5f * (x0 + x1), mid_py = 0.5f * (y0 + y1);
+        // A fan's hub in the middle moves by half the cut, so it stays inside.
+        auto moved = [](float v, float mid, int shift, int cut) {
+            const float by = std::abs(v - mid) < 1.0f ? 0.5f * static_cast<float>(cut)
+                                                      : (v > mid ? static_cast<float>(cut) : 0.0f);
+            return v - static_cast<float>(shift) - by;
+        };
+        auto move_x = [&](float v) { return moved(v, mid_px, shift_x, cut_x); };
+        auto move_y = [&](float v) { return moved(v, mid_py, shift_y, cut_y); };
+        for (Vertex& v : m.tri.vertices) v.x = move_x(v.x), v.y = move_y(v.y);
+        for (FillRect& f : m.interior) f = {move_x(f.x0), move_y(f.y0), move_x(f.x1), move_y(f.y1)};
+        std::string& bytes = m.key;
+        bytes.clear();
+        auto put = [&](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+        const int dims[4] = {w, h, c0 - shift_x, r0 - shift_y};
+        put(dims, sizeof dims);
+        put(&cmd.fill, sizeof cmd.fill);
+        put(m.tri.vertices.data(), m.tri.vertices.size() * sizeof(Vertex));
+        put(m.tri.indices.data(), m.tri.indices.size() * sizeof(int));
+        put(m.interior.data(), m.interior.size() * sizeof(FillRect));
+        auto it = m.cache.find(bytes);
+        if (it == m.cache.end()) {
+            if (m.cache.size() >= MAX_ENTRIES) m.forget();
+            it = m.cache
+                     .emplace(bytes,
+                              m.make(m.tri, m.interior, cmd.fill, w, h, c0 - shift_x, r0 - shift_y))
+                     .first;
         }
-        it = m.cache
-                 .emplace(bytes,
-                          m.make(m.tri, m.interior, cmd.fill, w, h, c0 - shift_x, r0 - shift_y))
-                 .first;
+        found = &it->second;
+        if (m.by_input.size() >= 4 * MAX_ENTRIES) m.by_input.clear();
+        m.by_input.emplace(m.input, found);
     }
-    const Entry& e = it->second;
+    Entry& e = *found;
     if (!e.usable) return false;
 
-    // Bands of the shortened shape along each axis, and where they land.
-    const int left = sx0 - c0, right = c1 - sx1;
-    std::vector<Band> bx, by;
-    if (keep_x > 0) {
-        bx = {{0, left, false}, {left, keep_x, true}, {left + keep_x, right, false}};
-    } else {
-        bx = {{0, w, false}};
-    }
-    const int top = sy0 - r0, bottom = r1 - sy1;
-    if (keep_y > 0) {
-        by = {{0, top, false}, {top, keep_y, true}, {top + keep_y, bottom, false}};
-    } else {
-        by = {{0, h, false}};
-    }
-    auto real_x = [&](const Band& b) {
-        return b.at + c0 + (b.at > 0 && !b.stretch && keep_x > 0 ? cut_x : 0);
-    };
-    auto real_y = [&](const Band& b) {
-        return b.at + r0 + (b.at > 0 && !b.stretch && keep_y > 0 ? cut_y : 0);
-    };
-    auto real_len_x = [&](const Band& b) { return b.stretch ? b.size + cut_x : b.size; };
-    auto real_len_y = [&](const Band& b) { return b.stretch ? b.size + cut_y : b.size; };
-
+    if (!e.pieces_made) m.make_pieces(e, sx0 - c0, keep_x, sy0 - r0, keep_y);
     m.solid.clear();
-    for (const Band& yb : by) {
-        for (const Band& xb : bx) {
-            if (xb.size <= 0 || yb.size <= 0) continue;
-            const int dx = real_x(xb), dy = real_y(yb);
-            const int lw = real_len_x(xb), lh = real_len_y(yb);
-            if (!xb.stretch && !yb.stretch) {
-                const Line l = classify(e, xb.at, yb.at, xb.at + xb.size, yb.at + yb.size);
-                if (l.kind == Kind::Solid)
-                    m.fill(l.color, {dx, dy, lw, lh});
-                else if (l.kind == Kind::Mixed)
-                    m.copy(e, {xb.at, yb.at, xb.size, yb.size}, {dx, dy, lw, lh});
-                continue;
-            }
-            if (xb.stretch && yb.stretch) {
-                const Line l = classify(e, xb.at, yb.at, xb.at + xb.size, yb.at + yb.size);
-                if (l.kind == Kind::Solid) {
-                    m.fill(l.color, {dx, dy, lw, lh});
-                } else if (l.kind == Kind::Mixed) {
-                    for (int done = 0; done < lh; done += yb.size)
-                        m.repeat(e, true, xb, yb.at, yb.at + std::min(yb.size, lh - done), dx, lw,
-                                 dy + done);
+    for (const Piece& p : e.pieces) {
+        const int dx = c0 + p.x + (keep_x > 0 && p.x > sx0 - c0 ? cut_x : 0);
+        const int dy = r0 + p.y + (keep_y > 0 && p.y > sy0 - r0 ? cut_y : 0);
+        const int lw = p.w + (p.stretch_x ? cut_x : 0), lh = p.h + (p.stretch_y ? cut_y : 0);
+        if (p.kind == Kind::Solid) {
+            m.fill(p.color, {dx, dy, lw, lh});
+        } else if (!p.stretch_x && !p.stretch_y) {
+            m.copy(e, {p.x, p.y, p.w, p.h}, {dx, dy, lw, lh});
+        } else {
+            for (int done_y = 0; done_y < lh; done_y += p.h) {
+                const int th = std::min(p.h, lh - done_y);
+                for (int done_x = 0; done_x < lw; done_x += p.w) {
+                    const int tw = std::min(p.w, lw - done_x);
+                    m.copy(e, {p.x, p.y, tw, th}, {dx + done_x, dy + done_y, tw, th});
                 }
-                continue;
-            }
-            // A side: line by line across it, runs of equal lines together.
-            const bool along_x = xb.stretch;
-            const int lines = along_x ? yb.size : xb.size;
-            const int first = along_x ? yb.at : xb.at;
-            int i = 0;
-            while (i < lines) {
-                auto line = [&](int j) {
-                    const int p = first + j;
-                    return along_x ? classify(e, xb.at, p, xb.at + xb.size, p + 1)
-                                   : classify(e, p, yb.at, p + 1, yb.at + yb.size);
-                };
-                const Line l = line(i);
-                int j = i + 1;
-                while (j < lines) {
-                    const Line n = line(j);
-                    if (n.kind != l.kind || (l.kind == Kind::Solid && n.color != l.color)) break;
-                    ++j;
-                }
-                if (l.kind == Kind::Solid) {
-                    m.fill(l.color, along_x ? SDL_Rect{dx, dy + i, lw, j - i}
-                                            : SDL_Rect{dx + i, dy, j - i, lh});
-                } else if (l.kind == Kind::Mixed) {
-                    m.repeat(e, along_x, xb.stretch ? xb : yb, first + i, first + j,
-                             along_x ? dx : dy, along_x ? lw : lh, along_x ? dy + i : dx + i);
-                }
-                i = j;
             }
         }
     }

@@ -89,6 +89,30 @@ struct SdlBackend::Impl {
     DrawList part;  // the commands reaching into one damaged rectangle
     bool truncates = false;  // the renderer cuts vertex coordinates down to whole pixels
     std::unique_ptr<RectSlices> slices;
+    // Where each command waiting in the batch draws, so that a rectangle clear of all
+    // of them can be drawn at once without cutting the batch (glyphs of many texts
+    // then go out in one call though boxes lie between them).
+    std::vector<ClipRect> batch_boxes;
+    uint64_t flushes = 0;
+
+    [[nodiscard]] bool batch_overlaps(const ClipRect& box) const {
+        for (const ClipRect& b : batch_boxes)
+            if (b.x0 < box.x1 && box.x0 < b.x1 && b.y0 < box.y1 && box.y0 < b.y1) return true;
+        return false;
+    }
+    // Notes where the vertices a command added from `from` on lie.
+    void note_batch_box(size_t from, const ClipRect& clip) {
+        if (batch.vertices.size() <= from) return;
+        ClipRect box{1e30f, 1e30f, -1e30f, -1e30f};
+        for (size_t i = from; i < batch.vertices.size(); ++i) {
+            const Vertex& v = batch.vertices[i];
+            box = {std::min(box.x0, v.x), std::min(box.y0, v.y), std::max(box.x1, v.x),
+                   std::max(box.y1, v.y)};
+        }
+        // A pixel either side: SDL truncates positions and covers whole pixels.
+        box = ClipRect{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}.intersect(clip);
+        if (!box.is_empty()) batch_boxes.push_back(box);
+    }
 
     // A rectangle's edge on the pixel grid, rounded as the triangles it meets are, so the
     // two overlap as planned instead of leaving a pixel-wide hole between them.
@@ -119,6 +143,8 @@ struct SdlBackend::Impl {
             return;
         }
         apply_clip(batch_clip);
+        ++flushes;
+        batch_boxes.clear();
         vertices_drawn += batch.vertices.size();
         SDL_RenderGeometry(renderer, batch_texture,
                            reinterpret_cast<const SDL_Vertex*>(batch.vertices.data()),
@@ -321,9 +347,16 @@ void SdlBackend::draw(const DrawList& list) {
     m.clip_set = false;
     for (const DrawCommand& c : list.commands) {
         if (c.clip.is_empty()) continue;
+        const size_t batch_from = m.batch.vertices.size();
+        const uint64_t flushes = m.flushes;
         if (const auto* r = std::get_if<RectCmd>(&c.shape)) {
             if (!triangles_only()) {
-                m.flush();
+                const Vec2 p0 = c.transform.apply({r->x, r->y});
+                const Vec2 p1 = c.transform.apply({r->x + r->w, r->y + r->h});
+                const ClipRect box = ClipRect{std::min(p0.x, p1.x) - 3, std::min(p0.y, p1.y) - 3,
+                                              std::max(p0.x, p1.x) + 3, std::max(p0.y, p1.y) + 3}
+                                         .intersect(c.clip);
+                if (c.transform.b != 0 || c.transform.c != 0 || m.batch_overlaps(box)) m.flush();
                 m.apply_clip(c.clip);
                 const uint64_t before = m.slices->vertices();
                 const bool drawn = m.slices->draw(*r, c.transform);
@@ -369,6 +402,7 @@ void SdlBackend::draw(const DrawList& list) {
         } else if (const auto* t = std::get_if<TextCmd>(&c.shape)) {
             m.draw_text(*t, c.transform, c.clip);
         }
+        m.note_batch_box(flushes == m.flushes ? batch_from : 0, c.clip);
     }
     m.flush();
     SDL_RenderSetClipRect(m.renderer, nullptr);

@@ -292,6 +292,41 @@ TEST(DrawList, rectangles_as_rectangles_look_as_triangles_did) {
     EXPECT_LE(worst, 3);
 }
 
+// Glyphs wait in one batch while boxes clear of them are drawn, but a box over a text
+// drawn before it still covers it, and a text drawn after a box still shows on it.
+TEST(DrawList, a_box_over_a_waiting_text_covers_it) {
+    auto canvas = Offscreen::create(120, 40);
+    ASSERT_TRUE(canvas.ok());
+    SdlBackend backend((*canvas)->renderer());
+    (*canvas)->clear(BLACK);
+    TextCmd text;
+    text.face = outfit();
+    text.size = 20;
+    text.color = WHITE;
+    text.lines = {{"MM", 4, 28}};
+    TextCmd later = text;
+    later.lines = {{"MM", 64, 28}};
+    const Color box = Color::srgb_u8(40, 90, 200);
+    DrawList list;
+    list.commands.push_back({text, {}, {}});
+    list.commands.push_back({RectCmd{100, 0, 20, 40, all(0), box, {}, {}}, {}, {}});  // clear of it
+    list.commands.push_back({RectCmd{0, 0, 40, 40, all(0), box, {}, {}}, {}, {}});    // over it
+    list.commands.push_back({RectCmd{60, 0, 40, 40, all(0), box, {}, {}}, {}, {}});
+    list.commands.push_back({later, {}, {}});
+    backend.draw(list);
+    const RgbaImage img = (*canvas)->read();
+    size_t covered = 0, shown = 0;
+    for (int y = 2; y < 38; ++y) {  // inside the boxes' anti-aliased edges
+        for (int x = 2; x < 98; ++x) {
+            const uint8_t* p = &img.pixels[(static_cast<size_t>(y) * 120 + x) * 4];
+            if (x < 38) covered += p[0] == 40 && p[1] == 90 && p[2] == 200;
+            if (x >= 62) shown += p[0] > 200;
+        }
+    }
+    EXPECT_EQ(covered, 36u * 36u);
+    EXPECT_GT(shown, 20u);
+}
+
 TEST(Tessellate, radii_are_clamped_like_css) {
     const CornerRadii r = clamp_radii(all(50), 60, 200);
     EXPECT_FLOAT_EQ(r.top_left.x, 30);
