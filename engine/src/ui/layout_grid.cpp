@@ -263,10 +263,10 @@ std::pair<float, float> absolute_area(GridPlacement p, int explicit_tracks,
     auto track_end = [&](int k) { return tracks[k].pos + tracks[k].base; };
     const float start =
         a == 0 ? pad_start
-               : content_start + (a <= static_cast<int>(tracks.size()) ? tracks[a - 1].pos
-                                                                       : track_end(a - 2));
-    const float end = b == 0 ? pad_end
-                             : content_start + (b >= 2 ? track_end(b - 2) : tracks[0].pos);
+               : content_start +
+                     (a <= static_cast<int>(tracks.size()) ? tracks[a - 1].pos : track_end(a - 2));
+    const float end =
+        b == 0 ? pad_end : content_start + (b >= 2 ? track_end(b - 2) : tracks[0].pos);
     return {start, end};
 }
 
@@ -355,10 +355,10 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         it.max_content[0] = mx.w + mw;
         // A minimum given as a percentage of the still unknown area counts as zero; only
         // an automatic one brings the content's minimum.
-        float mc = def(w_style)                                       ? w_style
-                   : !cs.min_width.is_auto()                          ? or_(min_w, 0.0f)
-                   : cs.overflow.x == OverflowAxis::Scroll            ? 0.0f
-                                                                      : mn.w;
+        float mc = def(w_style)                            ? w_style
+                   : !cs.min_width.is_auto()               ? or_(min_w, 0.0f)
+                   : cs.overflow.x == OverflowAxis::Scroll ? 0.0f
+                                                           : mn.w;
         mc = clamp_opt(mc, NONE, max_w);
         it.min_contrib[0] = mc + mw;
     }
@@ -368,41 +368,48 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         s.align_content == AlignContent::Default || s.align_content == AlignContent::Stretch;
     std::vector<Track> col_tracks;
     float inner_w = inner.w;
-    if (def(inner_w)) {
-        col_tracks = make_tracks(s.grid_template_columns, s.grid_auto_columns, cols, inner_w);
-        size_tracks(col_tracks, items, 0, inner_w, AvailableSpace::Kind::Definite, col_gap,
-                    stretch_cols);
-    } else {
-        auto sized = [&](AvailableSpace::Kind k) {
-            std::vector<Track> t =
-                make_tracks(s.grid_template_columns, s.grid_auto_columns, cols, NONE);
-            size_tracks(t, items, 0, NONE, k, col_gap, stretch_cols);
-            return t;
-        };
-        std::vector<Track> max_t = sized(AvailableSpace::Kind::MaxContent);
-        const float maxc = tracks_total(max_t, col_gap);
-        float w = maxc;
-        if (aw.kind == AvailableSpace::Kind::MinContent) {
-            w = tracks_total(sized(AvailableSpace::Kind::MinContent), col_gap);
-        } else if (aw.is_definite()) {
-            const float room = std::max(0.0f, aw.value - own_margin.horizontal() - pb.horizontal());
-            if (maxc > room) {
-                const float minc = tracks_total(sized(AvailableSpace::Kind::MinContent), col_gap);
-                w = std::max(minc, room);
-            }
-        }
-        w = std::max(clamp_opt(w + pb.horizontal(), r.min.w, r.max.w), pb.horizontal()) -
-            pb.horizontal();
-        inner_w = w;
-        if (w == maxc && aw.kind != AvailableSpace::Kind::MinContent) {
-            col_tracks = std::move(max_t);
-        } else {
+    auto size_columns = [&] {
+        inner_w = inner.w;
+        if (def(inner_w)) {
             col_tracks = make_tracks(s.grid_template_columns, s.grid_auto_columns, cols, inner_w);
             size_tracks(col_tracks, items, 0, inner_w, AvailableSpace::Kind::Definite, col_gap,
                         stretch_cols);
+        } else {
+            auto sized = [&](AvailableSpace::Kind k) {
+                std::vector<Track> t =
+                    make_tracks(s.grid_template_columns, s.grid_auto_columns, cols, NONE);
+                size_tracks(t, items, 0, NONE, k, col_gap, stretch_cols);
+                return t;
+            };
+            std::vector<Track> max_t = sized(AvailableSpace::Kind::MaxContent);
+            const float maxc = tracks_total(max_t, col_gap);
+            float w = maxc;
+            if (aw.kind == AvailableSpace::Kind::MinContent) {
+                w = tracks_total(sized(AvailableSpace::Kind::MinContent), col_gap);
+            } else if (aw.is_definite()) {
+                const float room =
+                    std::max(0.0f, aw.value - own_margin.horizontal() - pb.horizontal());
+                if (maxc > room) {
+                    const float minc =
+                        tracks_total(sized(AvailableSpace::Kind::MinContent), col_gap);
+                    w = std::max(minc, room);
+                }
+            }
+            w = std::max(clamp_opt(w + pb.horizontal(), r.min.w, r.max.w), pb.horizontal()) -
+                pb.horizontal();
+            inner_w = w;
+            if (w == maxc && aw.kind != AvailableSpace::Kind::MinContent) {
+                col_tracks = std::move(max_t);
+            } else {
+                col_tracks =
+                    make_tracks(s.grid_template_columns, s.grid_auto_columns, cols, inner_w);
+                size_tracks(col_tracks, items, 0, inner_w, AvailableSpace::Kind::Definite, col_gap,
+                            stretch_cols);
+            }
         }
-    }
-    position_tracks(col_tracks, inner_w, col_gap, s.justify_content);
+        position_tracks(col_tracks, inner_w, col_gap, s.justify_content);
+    };
+    size_columns();
 
     // Row contributions: heights at the width each item gets from its columns.
     auto justify_of = [&](const Style& cs) {
@@ -456,50 +463,96 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
                 return SelfAlign::Start;
         }
     };
-    for (size_t i = 0; i < items.size(); ++i) {
-        GridItem& it = items[i];
-        const Style& cs = *styles[i];
-        const float area_w = span_size(col_tracks, it.col, it.col_span, col_gap);
-        const Sz area{area_w, NONE};
-        float w = ctx.resolve(cs.width, area_w);
-        if (!def(w) && justify_of(cs) == SelfAlign::Stretch) {
-            w = std::max(0.0f, area_w - it.margin.horizontal());
-        }
-        Sz k{w, NONE};
-        if (def(w)) {
-            w = clamp_opt(w, ctx.resolve(cs.min_width, area_w), ctx.resolve(cs.max_width, area_w));
-            k.w = w;
-        }
-        const Out o = compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
-                              AvailableSpace::max_content(), Mode::ComputeSize);
-        it.width = o.w;
-        const float mh = it.margin.vertical();
-        it.min_content[1] = o.h + mh;
-        it.max_content[1] = o.h + mh;
-        const float h_style = ctx.resolve(cs.height, NONE);
-        const float min_h = ctx.resolve(cs.min_height, NONE);
-        float mc = def(h_style)                                       ? h_style
-                   : !cs.min_height.is_auto()                         ? or_(min_h, 0.0f)
-                   : cs.overflow.y == OverflowAxis::Scroll            ? 0.0f
-                                                                      : o.h;
-        it.min_contrib[1] = mc + mh;
-    }
-    std::vector<Track> row_tracks =
-        make_tracks(s.grid_template_rows, s.grid_auto_rows, rows, inner.h);
-    size_tracks(row_tracks, items, 1, inner.h, AvailableSpace::Kind::MaxContent, row_gap,
-                stretch_rows);
+    std::vector<Track> row_tracks;
     float inner_h = inner.h;
-    if (!def(inner_h)) {
-        const float h = tracks_total(row_tracks, row_gap);
-        inner_h =
-            std::max(clamp_opt(h + pb.vertical(), r.min.h, r.max.h), pb.vertical()) - pb.vertical();
-        if (inner_h != h) {
-            row_tracks = make_tracks(s.grid_template_rows, s.grid_auto_rows, rows, inner_h);
-            size_tracks(row_tracks, items, 1, inner_h, AvailableSpace::Kind::Definite, row_gap,
-                        stretch_rows);
+    auto size_rows = [&] {
+        for (size_t i = 0; i < items.size(); ++i) {
+            GridItem& it = items[i];
+            const Style& cs = *styles[i];
+            const float area_w = span_size(col_tracks, it.col, it.col_span, col_gap);
+            const Sz area{area_w, NONE};
+            float w = ctx.resolve(cs.width, area_w);
+            if (!def(w) && justify_of(cs) == SelfAlign::Stretch) {
+                w = std::max(0.0f, area_w - it.margin.horizontal());
+            }
+            Sz k{w, NONE};
+            if (def(w)) {
+                w = clamp_opt(w, ctx.resolve(cs.min_width, area_w),
+                              ctx.resolve(cs.max_width, area_w));
+                k.w = w;
+            }
+            const Out o = compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
+                                  AvailableSpace::max_content(), Mode::ComputeSize);
+            it.width = o.w;
+            const float mh = it.margin.vertical();
+            it.min_content[1] = o.h + mh;
+            it.max_content[1] = o.h + mh;
+            const float h_style = ctx.resolve(cs.height, NONE);
+            const float min_h = ctx.resolve(cs.min_height, NONE);
+            float mc = def(h_style)                            ? h_style
+                       : !cs.min_height.is_auto()              ? or_(min_h, 0.0f)
+                       : cs.overflow.y == OverflowAxis::Scroll ? 0.0f
+                                                               : o.h;
+            it.min_contrib[1] = mc + mh;
+        }
+        row_tracks = make_tracks(s.grid_template_rows, s.grid_auto_rows, rows, inner.h);
+        size_tracks(row_tracks, items, 1, inner.h, AvailableSpace::Kind::MaxContent, row_gap,
+                    stretch_rows);
+        inner_h = inner.h;
+        if (!def(inner_h)) {
+            const float h = tracks_total(row_tracks, row_gap);
+            inner_h = std::max(clamp_opt(h + pb.vertical(), r.min.h, r.max.h), pb.vertical()) -
+                      pb.vertical();
+            if (inner_h != h) {
+                row_tracks = make_tracks(s.grid_template_rows, s.grid_auto_rows, rows, inner_h);
+                size_tracks(row_tracks, items, 1, inner_h, AvailableSpace::Kind::Definite, row_gap,
+                            stretch_rows);
+            }
+        }
+        position_tracks(row_tracks, inner_h, row_gap, s.align_content);
+    };
+    size_rows();
+
+    // An item whose width follows its stretched height through an aspect ratio has that
+    // width as its automatic minimum, known only now that the rows are: the columns and
+    // rows are sized once more with it.
+    auto transferred_min_width = [&](size_t i) {
+        const GridItem& it = items[i];
+        const Style& cs = *styles[i];
+        if (!cs.aspect_ratio || *cs.aspect_ratio <= 0 || !cs.min_width.is_auto() ||
+            cs.overflow.x == OverflowAxis::Scroll || cs.margin.top.is_auto() ||
+            cs.margin.bottom.is_auto())
+            return NONE;
+        const bool stretched =
+            cs.align_self == AlignSelf::Stretch ||
+            (cs.align_self == AlignSelf::Auto &&
+             (s.align_items == AlignItems::Default || s.align_items == AlignItems::Stretch));
+        const float area_h = span_size(row_tracks, it.row, it.row_span, row_gap);
+        if (!stretched || def(ctx.resolve(cs.height, area_h))) return NONE;
+        bool auto_min_column = false;
+        for (int c = it.col; c < it.col + it.col_span; ++c)
+            auto_min_column |= col_tracks[c].fn.min.kind == TrackKind::Auto;
+        if (!auto_min_column) return NONE;
+        const float area_w = span_size(col_tracks, it.col, it.col_span, col_gap);
+        return clamp_opt(std::max(0.0f, area_h - it.margin.vertical()) * *cs.aspect_ratio, NONE,
+                         ctx.resolve(cs.max_width, area_w));
+    };
+    bool transferred = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const float t = transferred_min_width(i);
+        if (!def(t)) continue;
+        GridItem& it = items[i];
+        const float outer = t + it.margin.horizontal();
+        if (outer > it.min_contrib[0] + 0.01f) {
+            it.min_contrib[0] = outer;
+            it.max_content[0] = std::max(it.max_content[0], outer);
+            transferred = true;
         }
     }
-    position_tracks(row_tracks, inner_h, row_gap, s.align_content);
+    if (transferred) {
+        size_columns();
+        size_rows();
+    }
 
     Out out{or_(r.known.w, inner_w + pb.horizontal()), or_(r.known.h, inner_h + pb.vertical()),
             NONE};
@@ -530,6 +583,14 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         if (!def(k.w) && ja == SelfAlign::Stretch) k.w = area_w - it.margin.horizontal();
         if (!def(k.h) && aa == SelfAlign::Stretch && !(cs.aspect_ratio && def(k.w) && !def(st.w))) {
             k.h = area_h - it.margin.vertical();
+        }
+        if (const float t = transferred_min_width(i); def(t)) {
+            if (!def(k.w)) {
+                k.w = compute(ctx, it.node, Sz{NONE, k.h}, area, AvailableSpace::definite(area_w),
+                              AvailableSpace::definite(area_h), Mode::ComputeSize)
+                          .w;
+            }
+            k.w = std::max(k.w, t);
         }
         k.w = clamp_opt(k.w, mn.w, mx.w);
         k.h = clamp_opt(k.h, mn.h, mx.h);
