@@ -37,6 +37,7 @@ extern char** environ;
 namespace {
 
 constexpr int RUNS = 20;
+constexpr int CPU_RUNS = 5;
 using Clock = std::chrono::steady_clock;
 
 // The child: the program's own start-up (or, for comparison, only the engine's
@@ -106,7 +107,7 @@ std::optional<Figures> measure(char* self, const char* mode) {
     char** argv = &self;
     std::vector<double> first_frame_ms;
     long rss_kb = 0, threads = 0;
-    double cpu_secs = 0;
+    std::vector<double> cpu_secs;
     for (int run = 0; run < RUNS; ++run) {
         int fds[2];
         if (pipe(fds) != 0) return std::nullopt;
@@ -133,18 +134,20 @@ std::optional<Figures> measure(char* self, const char* mode) {
             return std::nullopt;
         }
         first_frame_ms.push_back(std::chrono::duration<double, std::milli>(drawn - start).count());
-        if (run == 0) {
-            // Memory and threads once things have calmed down.
+        if (run < CPU_RUNS) {
+            // Memory and threads once things have calmed down, and the CPU time so far
+            // (in ticks of 10 ms: the median of a few runs).
             std::this_thread::sleep_until(start + std::chrono::seconds(3));
-            read_status(pid, rss_kb, threads);
-            cpu_secs = read_cpu_secs(pid);
+            if (run == 0) read_status(pid, rss_kb, threads);
+            cpu_secs.push_back(read_cpu_secs(pid));
         }
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
     std::sort(first_frame_ms.begin(), first_frame_ms.end());
+    std::sort(cpu_secs.begin(), cpu_secs.end());
     return Figures{(first_frame_ms[RUNS / 2 - 1] + first_frame_ms[RUNS / 2]) / 2, rss_kb, threads,
-                   cpu_secs};
+                   cpu_secs[CPU_RUNS / 2]};
 }
 
 }  // namespace
