@@ -111,6 +111,19 @@ struct UiState {
     [[nodiscard]] const StackEntry* entry_of(Entity e) const;
 };
 
+// What the window shows now, kept to skip drawing a frame that would look the same
+// and to find what changed in one that would not. (Outside UiRenderer: a nested
+// struct with member initialisers is not default-constructible for clang until the
+// enclosing class is complete, which `std::optional::emplace` needs.)
+struct ShownFrame {
+    render::DrawList list;  // image pixels dropped: only their ids matter
+    std::vector<uint64_t> keys;
+    std::vector<render::ClipRect> bounds;
+    int width = 0, height = 0;
+    uint64_t exposures = 0;
+    ClearColor clear;
+};
+
 // The drawing side: the backend bound to the current renderer and the frame's list.
 struct UiRenderer {
     void* renderer = nullptr;
@@ -118,17 +131,7 @@ struct UiRenderer {
     render::DrawList list;
     std::vector<uint64_t> keys;             // per command: what made it (render/damage.hpp)
     std::vector<render::ClipRect> bounds;   // per command, once the frame is compared
-    // What the window shows now, kept to skip drawing a frame that would look the same
-    // and to find what changed in one that would not.
-    struct Shown {
-        render::DrawList list;  // image pixels dropped: only their ids matter
-        std::vector<uint64_t> keys;
-        std::vector<render::ClipRect> bounds;
-        int width = 0, height = 0;
-        uint64_t exposures = 0;
-        ClearColor clear;
-    };
-    std::optional<Shown> shown;
+    std::optional<ShownFrame> shown;
 };
 
 void run_layout(World& w);
