@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,8 @@ constexpr int MARGIN = 8;
 constexpr int TILE = 64;       // the longest stretch of a side kept in a texture
 constexpr int MAX_SIDE = 512;  // bigger shortened shapes keep the triangle path
 constexpr size_t MAX_ENTRIES = 512;
+// A shape is measured over these, and SDL's blending of every colour and alpha too.
+constexpr Uint8 BACKGROUNDS[2] = {0, 255};
 
 enum class Kind : uint8_t { Empty, Solid, Mixed };
 
@@ -83,6 +86,9 @@ struct Piece {
 
 struct Entry {
     SDL_Texture* texture = nullptr;
+    // The borders, kept apart from the fill: an edge pixel both cover blends twice,
+    // as it did from the triangles.
+    std::unique_ptr<Entry> over;
     std::vector<Piece> pieces;
     bool pieces_made = false;
     int w = 0, h = 0;
@@ -119,12 +125,12 @@ struct RectSlices::Impl {
     std::unordered_map<std::string, Entry> cache;
     uint64_t calls = 0;
     uint64_t vertices = 0;
-    // What SDL's blend of (colour, alpha) gives over black and over white.
-    std::vector<uint8_t> over_black, over_white;
+    // What SDL's blend of (colour, alpha) gives over each of BACKGROUNDS.
+    std::vector<uint8_t> over[2];
     // Filled rectangles of one shape, grouped by colour.
     std::vector<std::pair<uint32_t, std::vector<SDL_Rect>>> solid;
-    Triangles tri;
-    std::vector<FillRect> interior;
+    Triangles tri, bare;
+    std::vector<FillRect> interior, bare_interior;
     std::string key;
     std::string input;
     // Commands (with their transforms) already seen, to their entries.
@@ -132,9 +138,14 @@ struct RectSlices::Impl {
 
     ~Impl() { release(); }
 
+    static void destroy(Entry& e) {
+        if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
+        e.texture = nullptr;
+        if (e.over) destroy(*e.over);
+    }
+
     void forget() {
-        for (auto& [k, e] : cache)
-            if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
+        for (auto& [k, e] : cache) destroy(e);
         cache.clear();
         by_input.clear();
     }
@@ -159,11 +170,11 @@ struct RectSlices::Impl {
         if (canvas == nullptr) return false;
         painter = SDL_CreateSoftwareRenderer(canvas);
         if (painter == nullptr) return false;
-        if (over_black.empty()) calibrate();
+        if (over[0].empty()) calibrate();
         return true;
     }
 
-    // Blends every colour value at every alpha over black and over white once, so a
+    // Blends every colour value at every alpha over each background once, so a
     // pixel measured over both can be turned back into the colour and alpha that give
     // it under the same arithmetic.
     void calibrate() {
@@ -181,13 +192,13 @@ struct RectSlices::Impl {
         if (tex == nullptr) return;
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         for (int pass = 0; pass < 2; ++pass) {
-            const Uint8 bg = pass == 0 ? 0 : 255;
+            const Uint8 bg = BACKGROUNDS[pass];
             SDL_SetRenderDrawColor(painter, bg, bg, bg, 255);
             SDL_RenderClear(painter);
             const SDL_Rect r{0, 0, 256, 256};
             SDL_RenderCopy(painter, tex, &r, &r);
             SDL_RenderFlush(painter);
-            auto& out = pass == 0 ? over_black : over_white;
+            auto& out = over[pass];
             out.resize(256 * 256);
             const auto* c = static_cast<const uint32_t*>(canvas->pixels);
             const int cp = canvas->pitch / 4;
@@ -216,8 +227,8 @@ struct RectSlices::Impl {
                 const int est = a > 0 ? std::clamp(bv * 255 / std::max(1, a), 0, 255) : 0;
                 int e_best = 1 << 30, v_best = 0;
                 for (int v = std::max(0, est - 4); v <= std::min(255, est + 4); ++v) {
-                    const int e = std::abs(over_black[a * 256 + v] - bv) +
-                                  std::abs(over_white[a * 256 + v] - wv);
+                    const int i = a * 256 + v;
+                    const int e = std::abs(over[0][i] - bv) + std::abs(over[1][i] - wv);
                     if (e < e_best) e_best = e, v_best = v;
                 }
                 err += e_best;
@@ -228,28 +239,45 @@ struct RectSlices::Impl {
         return best;
     }
 
-    // The shortened shape (in canvas pixels); its pixels [0, w) x [0, h) start at canvas
-    // pixel (ox, oy), which may be off the canvas by its top or left.
-    Entry make(const Triangles& tri, const std::vector<FillRect>& interior, Color fill, int w,
-               int h, int ox, int oy) {
+    // The fill (the inside and the first `fill_indices` of the triangles) and the
+    // borders (the rest) each become a layer.
+    Entry make(const Triangles& tri, size_t fill_indices, const std::vector<FillRect>& interior,
+               Color fill, int w, int h, int ox, int oy) {
+        Triangles part;
+        part.vertices = tri.vertices;
+        part.indices.assign(tri.indices.begin(),
+                            tri.indices.begin() + static_cast<std::ptrdiff_t>(fill_indices));
+        Entry e = make_layer(part, interior, fill, w, h, ox, oy);
+        if (fill_indices < tri.indices.size() && e.usable) {
+            part.indices.assign(tri.indices.begin() + static_cast<std::ptrdiff_t>(fill_indices),
+                                tri.indices.end());
+            e.over = std::make_unique<Entry>(make_layer(part, {}, fill, w, h, ox, oy));
+            e.usable = e.over->usable;
+        }
+        return e;
+    }
+
+    Entry make_layer(const Triangles& tri, const std::vector<FillRect>& interior, Color fill, int w,
+                     int h, int ox, int oy) {
         Entry e;
         e.w = w;
         e.h = h;
-        if (!ensure_canvas(std::max(1, ox + w), std::max(1, oy + h)) || over_black.empty()) {
+        if (!ensure_canvas(std::max(1, ox + w), std::max(1, oy + h)) || over[0].empty()) {
             e.usable = false;
             return e;
         }
-        std::vector<uint32_t> black(static_cast<size_t>(w) * h), white(black.size());
+        std::vector<uint32_t> images[2];
         const SDL_Rect area{std::max(0, ox), std::max(0, oy), w, h};
         for (int pass = 0; pass < 2; ++pass) {
-            const Uint8 bg = pass == 0 ? 0 : 255;
+            const Uint8 bg = BACKGROUNDS[pass];
             SDL_RenderSetClipRect(painter, &area);
             SDL_SetRenderDrawBlendMode(painter, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(painter, bg, bg, bg, 255);
             SDL_RenderFillRect(painter, &area);
             draw_prepared(painter, tri, interior, fill, true);
             SDL_RenderFlush(painter);
-            auto& out = pass == 0 ? black : white;
+            auto& out = images[pass];
+            out.resize(static_cast<size_t>(w) * h);
             const auto* c = static_cast<const uint32_t*>(canvas->pixels);
             const int cp = canvas->pitch / 4;
             for (int y = 0; y < h; ++y) {
@@ -257,10 +285,12 @@ struct RectSlices::Impl {
                     const int cx = x + ox, cy = y + oy;
                     // Off the canvas: as off the window, never shown.
                     out[static_cast<size_t>(y) * w + x] =
-                        cx < 0 || cy < 0 ? (pass == 0 ? 0 : 0xffffff) : c[cy * cp + cx] & 0xffffff;
+                        cx < 0 || cy < 0 ? bg * 0x010101u : c[cy * cp + cx] & 0xffffff;
                 }
             }
         }
+        const auto& black = images[0];
+        const auto& white = images[1];
         e.pixels.resize(black.size());
         for (size_t i = 0; i < black.size(); ++i) {
             e.pixels[i] =
@@ -287,6 +317,9 @@ struct RectSlices::Impl {
         }
         solid.push_back({color, {r}});
     }
+
+    void draw_layer(Entry& e, int c0, int r0, int left, int top, int keep_x, int keep_y, int cut_x,
+                    int cut_y);
 
     void copy(const Entry& e, SDL_Rect src, SDL_Rect dst) {
         if (dst.w <= 0 || dst.h <= 0) return;
@@ -420,6 +453,13 @@ bool RectSlices::draw(const RectCmd& cmd, const Affine2& t) {
         m.tri.clear();
         m.interior.clear();
         tessellate_rect(cmd, t, m.tri, &m.interior);
+        // The fill's triangles come first; the borders' follow.
+        RectCmd bare = cmd;
+        for (float& b : bare.border) b = 0;
+        m.bare.clear();
+        m.bare_interior.clear();
+        tessellate_rect(bare, t, m.bare, &m.bare_interior);
+        const size_t fill_indices = std::min(m.bare.indices.size(), m.tri.indices.size());
         const float mid_px = 0.5f * (x0 + x1), mid_py = 0.5f * (y0 + y1);
         // A fan's hub in the middle moves by half the cut, so it stays inside.
         auto moved = [](float v, float mid, int shift, int cut) {
@@ -444,8 +484,8 @@ bool RectSlices::draw(const RectCmd& cmd, const Affine2& t) {
         if (it == m.cache.end()) {
             if (m.cache.size() >= MAX_ENTRIES) m.forget();
             it = m.cache
-                     .emplace(bytes,
-                              m.make(m.tri, m.interior, cmd.fill, w, h, c0 - shift_x, r0 - shift_y))
+                     .emplace(bytes, m.make(m.tri, fill_indices, m.interior, cmd.fill, w, h,
+                                            c0 - shift_x, r0 - shift_y))
                      .first;
         }
         found = &it->second;
@@ -455,6 +495,15 @@ bool RectSlices::draw(const RectCmd& cmd, const Affine2& t) {
     Entry& e = *found;
     if (!e.usable) return false;
 
+    for (Entry* layer = &e; layer != nullptr; layer = layer->over.get())
+        m.draw_layer(*layer, c0, r0, sx0 - c0, sy0 - r0, keep_x, keep_y, cut_x, cut_y);
+    return true;
+}
+
+void RectSlices::Impl::draw_layer(Entry& e, int c0, int r0, int left, int top, int keep_x,
+                                  int keep_y, int cut_x, int cut_y) {
+    Impl& m = *this;
+    const int sx0 = left + c0, sy0 = top + r0;
     if (!e.pieces_made) m.make_pieces(e, sx0 - c0, keep_x, sy0 - r0, keep_y);
     m.solid.clear();
     for (const Piece& p : e.pieces) {
@@ -486,7 +535,6 @@ bool RectSlices::draw(const RectCmd& cmd, const Affine2& t) {
         }
         SDL_SetRenderDrawBlendMode(m.target, SDL_BLENDMODE_BLEND);
     }
-    return true;
 }
 
 }  // namespace engine::render

@@ -289,7 +289,7 @@ TEST(DrawList, rectangles_as_rectangles_look_as_triangles_did) {
             if (p % 4 != 3)  // the canvas's alpha is never shown
                 worst = std::max(worst, std::abs(before.pixels[p] - after.pixels[p]));
     }
-    EXPECT_LE(worst, 3);
+    EXPECT_LE(worst, 1);
 }
 
 // Glyphs wait in one batch while boxes clear of them are drawn, but a box over a text
