@@ -55,6 +55,16 @@ Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     const Resolved r = resolve_container(ctx, n.style, known, parent, mode);
     Out out;
     if (!n.is_measured) {
+        const float ratio = n.style.aspect_ratio ? *n.style.aspect_ratio : 0.0f;
+        if (ratio > 0 && !def(r.known.w) && !def(r.known.h)) {
+            // Sized by nothing but its edges: as wide as they are, or as their height
+            // through the ratio, and as high as that width gives.
+            out.w = std::max(clamp_opt(std::max(r.pb.horizontal(), r.pb.vertical() * ratio),
+                                       r.min.w, r.max.w),
+                             r.pb.horizontal());
+            out.h = std::max(clamp_opt(out.w / ratio, r.min.h, r.max.h), r.pb.vertical());
+            return out;
+        }
         out.w = or_(r.known.w,
                     std::max(clamp_opt(r.pb.horizontal(), r.min.w, r.max.w), r.pb.horizontal()));
         out.h =

@@ -229,6 +229,14 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
                      pb.main_sum(row);
     }
 
+    // A row sized by its content with an aspect ratio takes its height from its width.
+    if (row && !def(r.known.h) && def(inner_main) && s.aspect_ratio && *s.aspect_ratio > 0) {
+        const float h = std::max(
+            clamp_opt((inner_main + pb.horizontal()) / *s.aspect_ratio, r.min.h, r.max.h),
+            pb.vertical());
+        inner.h = h - pb.vertical();
+    }
+
     // Lines.
     std::vector<Line> lines;
     {

@@ -359,7 +359,7 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
                    : !cs.min_width.is_auto()               ? or_(min_w, 0.0f)
                    : cs.overflow.x == OverflowAxis::Scroll ? 0.0f
                                                            : mn.w;
-        mc = clamp_opt(mc, NONE, max_w);
+        mc = clamp_opt(mc, min_w, max_w);
         it.min_contrib[0] = mc + mw;
     }
     const bool stretch_cols = s.justify_content == JustifyContent::Default ||
@@ -493,6 +493,7 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
                        : !cs.min_height.is_auto()              ? or_(min_h, 0.0f)
                        : cs.overflow.y == OverflowAxis::Scroll ? 0.0f
                                                                : o.h;
+            mc = clamp_opt(mc, min_h, ctx.resolve(cs.max_height, NONE));
             it.min_contrib[1] = mc + mh;
         }
         row_tracks = make_tracks(s.grid_template_rows, s.grid_auto_rows, rows, inner.h);
