@@ -1,6 +1,9 @@
 // Queues 1,000 scores while the sync thread sends them to a local family test server
 // over TLS, with the main thread reading the status every "frame" as the UI does.
-// Prints: scores sent per second, the longest locked queue cycle of either thread, the
+// Prints: scores sent per second (only those the server took: a sender that falls 300
+// behind loses the oldest to the person cap, counted apart) beside a floor of one bare
+// request and one plain durable write a score, the same for a backlog of 300 scores
+// waiting at start, the longest locked queue cycle of either thread, the
 // longest queue_score call (a cycle plus any wait for the lock), the median and longest
 // cycle on a 1,000-score file beside a plain durable write of the same bytes, the
 // longest wait of the main thread for the state lock, and one score added to a
@@ -23,6 +26,7 @@
 
 #include "../common/durable_write_floor.hpp"
 #include "vg_family/hub/protocol.hpp"
+#include "vg_family/log.hpp"
 #include "vg_family/queue/changes.hpp"
 #include "vg_family/sync/handle.hpp"
 
@@ -158,6 +162,28 @@ std::pair<double, double> add_to_overfull_file(const fs::path& dir, int count) {
     return {ms_since(t0), trim};
 }
 
+// The person's full backlog (the person cap) waiting when the sync thread starts, as
+// after a long time offline: scores per second until none is left.
+double drain_backlog(const fs::path& dir, const std::string& base, const hub::HubOptions& options,
+                     const AccountStore& store) {
+    auto opened = queue::open_score_queue(dir / "backlog" / "scores.json");
+    if (!opened) std::exit(1);
+    const int64_t person = load_account(store).account->person_id;
+    for (std::size_t i = 0; i < queue::MAX_SCORES_PER_PERSON; ++i) {
+        queue::PendingScore s = bench_score(static_cast<int>(i), person);
+        s.id = fmt::format("backlog-{:04}", i);
+        if (!queue::queue_add_locked(opened->queue, std::move(s)).written) std::exit(1);
+    }
+    const auto start = Clock::now();
+    auto handle = sync::start_sync_thread(
+        sync::prepare_sync_state(hub::Hub(base, options), store, std::move(opened->queue)), [] {});
+    while (handle->family_status().mine_waiting > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double seconds = ms_since(start) / 1000.0;
+    handle.reset();
+    return static_cast<double>(queue::MAX_SCORES_PER_PERSON) / seconds;
+}
+
 }  // namespace
 
 int main() {
@@ -177,12 +203,27 @@ int main() {
     Sealer plain{[](std::string_view t) -> vg::Result<std::string> { return std::string(t); },
                  [](std::string_view t) -> vg::Result<std::string> { return std::string(t); }};
     const AccountStore store = open_account_store(root / "data", plain);
+    double bare_request_ms = 0;
     {
         hub::Hub hub(base, options);
         auto signed_in = hub::post_session(hub, "Ada", "1234");
         if (!std::holds_alternative<Account>(signed_in) ||
             !save_account(store, std::get<Account>(signed_in)))
             return 1;
+        // The network's share of the floor: the same request, nothing around it.
+        std::vector<double> times;
+        for (int i = 0; i < 200; ++i) {
+            queue::PendingScore s = bench_score(i, 7);
+            s.id = fmt::format("floor-{:04}", i);
+            const auto t0 = Clock::now();
+            if (!std::holds_alternative<bool>(
+                    hub::post_score(hub, std::get<Account>(signed_in).token, s)))
+                return 1;
+            times.push_back(ms_since(t0));
+        }
+        // The mean, not the median: the server closes a kept connection now and then,
+        // and a rate pays for every handshake.
+        for (const double t : times) bare_request_ms += t / static_cast<double>(times.size());
     }
     auto opened = queue::open_score_queue(root / "data" / "scores.json");
     if (!opened) return 1;
@@ -197,11 +238,21 @@ int main() {
 
     double longest_add = 0;
     double longest_lock_wait = 0;
+    int sent = 0;
+    int dropped = 0;
+    (void)take_sync_log();
+    auto count_log = [&] {
+        for (const std::string& line : take_sync_log()) {
+            if (line.rfind("sent ", 0) == 0) ++sent;
+            if (line.rfind("queue full: dropped", 0) == 0) ++dropped;
+        }
+    };
     auto frame = [&] {
         const auto t0 = Clock::now();
         { const std::lock_guard guard(handle->shared().lock); }
         longest_lock_wait = std::max(longest_lock_wait, ms_since(t0));
         (void)handle->family_status();
+        count_log();
     };
     const auto start = Clock::now();
     for (int i = 0; i < 1000; ++i) {
@@ -211,6 +262,7 @@ int main() {
         (void)handle->send_command(sync::SendNow{});
         frame();
     }
+    const int sent_while_queueing = sent;
     for (;;) {
         frame();
         if (handle->family_status().mine_waiting == 0) break;
@@ -218,10 +270,22 @@ int main() {
     }
     const double seconds = ms_since(start) / 1000.0;
     handle.reset();
+    count_log();
 
+    const double backlog_rate = drain_backlog(root, base, options, store);
+    (void)take_sync_log();
     const CycleFigures cycle = cycle_on_full_file(root);
     const auto [overfull_cycle, overfull_trim] = add_to_overfull_file(root, 50'000);
-    fmt::print("family_scores_sent_per_second {:.1f} scores/s\n", 1000.0 / seconds);
+    const double send_rate = sent / seconds;
+    const double send_floor = 1000.0 / (bare_request_ms + cycle.floor);
+    fmt::print("family_scores_sent_per_second {:.1f} scores/s\n", send_rate);
+    fmt::print("family_scores_sent_while_queueing {} scores\n", sent_while_queueing);
+    fmt::print("family_scores_lost_to_the_person_cap {} scores\n", dropped);
+    fmt::print("family_backlog_of_300_sent_per_second {:.1f} scores/s\n", backlog_rate);
+    fmt::print("family_bare_request_mean {:.3f} ms\n", bare_request_ms);
+    fmt::print("family_send_floor_per_second {:.1f} scores/s\n", send_floor);
+    fmt::print("family_scores_sent_to_floor {:.2f} ratio\n", send_rate / send_floor);
+    fmt::print("family_backlog_sent_to_floor {:.2f} ratio\n", backlog_rate / send_floor);
     fmt::print("family_longest_locked_cycle {:.3f} ms\n", longest_run_cycle);
     fmt::print("family_longest_queue_score_call {:.3f} ms\n", longest_add);
     fmt::print("family_cycle_1000_scores_median {:.3f} ms\n", cycle.median);

@@ -256,6 +256,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the certificate or key cannot be used\n");
         return 1;
     }
+    // The reply's head and body leave in separate writes; with Nagle's algorithm the
+    // body would wait for the client's delayed acknowledgement of the head (about 40 ms
+    // a request on a kept-alive connection), which no production server makes a client
+    // pay.
+    server.set_tcp_nodelay(true);
     server.Post("/api/session", handle_session);
     server.Post("/api/scores", handle_scores);
     server.Post("/_test/control", [](const httplib::Request& req, httplib::Response& res) {

@@ -6,8 +6,10 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <unistd.h>
 
 #include <mutex>
+#include <string>
 
 #include "vg_base/panic.hpp"
 #include "vg_family/hub/hub.hpp"
@@ -52,6 +54,20 @@ CURLcode add_trust_root(CURL*, void* ssl_ctx, void* user) {
     return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
+// The system's certificate bundle when libcurl was built to read one and it is there.
+// It holds the same certificates as the hashed folder beside it, and libcurl keeps a
+// store parsed from a bundle alone across connections: read with the folder as well,
+// the whole bundle is parsed again for every new connection (tens of milliseconds).
+const char* readable_ca_bundle(CURL* curl) {
+    static const std::string bundle = [curl] {
+        char* path = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &path) != CURLE_OK || !path)
+            return std::string();
+        return ::access(path, R_OK) == 0 ? std::string(path) : std::string();
+    }();
+    return bundle.empty() ? nullptr : bundle.c_str();
+}
+
 }  // namespace
 
 void init_http_once() {
@@ -91,6 +107,10 @@ std::variant<RawReply, Offline> Hub::send(const std::string& url,
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* bundle = readable_ca_bundle(curl)) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.exchange_limit.count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options_.connect_limit.count()));
