@@ -232,25 +232,58 @@ vg::Status queue_drop_played_at(ScoreQueue& queue, std::string_view id) {
 }
 
 vg::Status remove_sent_score(ScoreQueue& queue, std::string_view id) {
-    queue.settled.insert(std::string(id));
-    vg::Status written = queue_remove_locked(queue, id);
-    if (!written)
-        push_sync_log(fmt::format("queue write after sending {}: {}", id, written.error()));
+    return remove_sent_scores(queue, {std::string(id)});
+}
+
+vg::Status remove_sent_scores(ScoreQueue& queue, const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) queue.settled.insert(id);
+    const std::unordered_set<std::string_view> gone(ids.begin(), ids.end());
+    vg::Status written =
+        run_cycle(queue, [&gone](std::vector<PendingScore>& list) {
+            std::erase_if(list, [&gone](const PendingScore& s) { return gone.count(s.id) > 0; });
+            return Nothing{};
+        }).second;
+    if (!written) {
+        for (const std::string& id : ids)
+            push_sync_log(fmt::format("queue write after sending {}: {}", id, written.error()));
+    }
     return written;
 }
+
+namespace {
+
+// The next-to-send order: scores tried often enough to back off last, then by time.
+auto send_order(const PendingScore& s) {
+    const bool backed_off = s.tries >= TRIES_BEFORE_BACKING_OFF;
+    return std::tuple(backed_off, backed_off ? s.last_try : 0, time_key(s));
+}
+
+}  // namespace
 
 const PendingScore* first_score_of_person(const ScoreQueue& queue, int64_t person_id) {
     if (person_id == 0) return nullptr;
     const PendingScore* best = nullptr;
-    auto order = [](const PendingScore& s) {
-        const bool backed_off = s.tries >= TRIES_BEFORE_BACKING_OFF;
-        return std::tuple(backed_off, backed_off ? s.last_try : 0, time_key(s));
-    };
     for (const PendingScore& s : queue.scores) {
         if (s.person_id != person_id || queue.settled.count(s.id)) continue;
-        if (!best || order(s) < order(*best)) best = &s;
+        if (!best || send_order(s) < send_order(*best)) best = &s;
     }
     return best;
+}
+
+std::vector<const PendingScore*> next_scores_of_person(const ScoreQueue& queue, int64_t person_id,
+                                                       std::size_t count) {
+    std::vector<const PendingScore*> out;
+    if (person_id == 0 || count == 0) return out;
+    for (const PendingScore& s : queue.scores) {
+        if (s.person_id == person_id && !queue.settled.count(s.id)) out.push_back(&s);
+    }
+    // Stable, so equal keys keep list order, as the first-wins walk does.
+    const auto middle = out.begin() + static_cast<std::ptrdiff_t>(std::min(count, out.size()));
+    std::stable_sort(out.begin(), out.end(), [](const PendingScore* a, const PendingScore* b) {
+        return send_order(*a) < send_order(*b);
+    });
+    out.erase(middle, out.end());
+    return out;
 }
 
 }  // namespace vg_family::queue

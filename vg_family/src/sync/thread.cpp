@@ -52,80 +52,126 @@ std::string score_label(const queue::PendingScore& s) {
     return fmt::format("{} {}", log_safe(s.game), s.score);
 }
 
-// Sends the signed-in person's scores until one fails, the token is refused or none
-// is left. `now` serves for the whole step.
-void send_pending(SyncWorker& worker, int64_t now) {
-    SharedState& shared = *worker.shared;
-    for (;;) {
-        std::string token;
-        queue::PendingScore score;
-        {
-            const std::lock_guard guard(shared.lock);
-            SyncShared& s = shared.data;
-            if (!s.account || now < s.next_try_ms) return;
-            const queue::PendingScore* next =
-                queue::first_score_of_person(s.queue, s.account->person_id);
-            if (!next) return;
-            token = s.account->token;
-            score = *next;
-        }
-        auto result = hub::post_score(worker.hub, token, score);
+// Scores posted one after another between two holds of the state lock. The first
+// batch of a step is one score, so a file that cannot take the removal is found after
+// one request; each written removal doubles the next batch up to this.
+constexpr std::size_t LARGEST_BATCH = 16;
 
-        const std::lock_guard guard(shared.lock);
-        SyncShared& s = shared.data;
-        const FamilyStatus before = build_status(s);
-        bool stop = false;
-        if (const bool* duplicate = std::get_if<bool>(&result)) {
+using PostResult = std::variant<bool, hub::HubError>;
+
+// Acts on the replies to one batch, in order, with the state lock held; only the last
+// reply can be anything but an acceptance. The scores the server took or refused for
+// good leave the file in one cycle, before the last reply's own change. True when the
+// step is to stop.
+bool act_on_replies(SyncWorker& worker, SyncShared& s,
+                    const std::vector<queue::PendingScore>& batch,
+                    const std::vector<PostResult>& results, int64_t now, std::size_t& batch_size) {
+    std::vector<std::string> settled;
+    std::optional<std::size_t> last_change;  // a reply that changes its score, not removes it
+    bool stop = false;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const queue::PendingScore& score = batch[i];
+        if (const bool* duplicate = std::get_if<bool>(&results[i])) {
             push_sync_log(fmt::format("sent {} ({}){}", score_label(score), score.id,
                                       *duplicate ? ", the board already had it" : ""));
-            // The server has it: if the file cannot lose it now, stop rather than risk
-            // sending scores the file still holds again.
-            stop = !queue::remove_sent_score(s.queue, score.id).ok();
+            settled.push_back(score.id);
             s.failures = 0;
             s.next_try_ms = 0;
             s.status_message.reset();
-        } else {
-            const hub::HubError& error = std::get<hub::HubError>(result);
-            if (const auto* refused = std::get_if<hub::Refused>(&error)) {
-                if (refused->text.find("too old") != std::string::npos && score.played_at) {
-                    push_sync_log(fmt::format(
-                        "board refused the time of {} ({}): {} {}; sending it without one",
-                        score_label(score), score.id, refused->status, log_safe(refused->text)));
-                    if (auto dropped = queue::queue_drop_played_at(s.queue, score.id); !dropped) {
-                        push_sync_log("queue write: " + dropped.error());
-                    }
-                } else {
-                    push_sync_log(fmt::format("board refused {} ({}): {} {}; dropped",
-                                              score_label(score), score.id, refused->status,
-                                              log_safe(refused->text)));
-                    stop = !queue::remove_sent_score(s.queue, score.id).ok();
-                }
-            } else if (const auto* signed_out = std::get_if<hub::SignedOut>(&error)) {
-                push_sync_log(fmt::format("token refused ({}); signed out, scores kept",
-                                          log_safe(signed_out->text)));
-                s.account.reset();
-                s.status_message = std::string(SIGN_IN_RAN_OUT);
-                if (auto forgot = forget_account(worker.store); !forgot) {
-                    push_sync_log("sign-out after the refused token: " + forgot.error());
-                }
-                stop = true;
-            } else {
-                if (auto recorded = queue::queue_record_try_locked(s.queue, score.id, now);
-                    !recorded) {
-                    push_sync_log("queue write: " + recorded.error());
-                }
-                const int64_t delay = retry_delay_ms(s.failures);
-                if (s.failures < std::numeric_limits<uint32_t>::max()) ++s.failures;
-                s.next_try_ms = now + delay;
-                s.status_message = hub::hub_error_text(worker.hub.host_name(), error);
-                push_sync_log(fmt::format("couldn't send {}: {}; next try in {} s",
-                                          score_label(score), hub::hub_error_log(error),
-                                          delay / 1000));
-                stop = true;
-            }
+            continue;
         }
-        publish_status(s, before);
-        if (stop) return;
+        const hub::HubError& error = std::get<hub::HubError>(results[i]);
+        if (const auto* refused = std::get_if<hub::Refused>(&error)) {
+            if (refused->text.find("too old") != std::string::npos && score.played_at) {
+                push_sync_log(fmt::format(
+                    "board refused the time of {} ({}): {} {}; sending it without one",
+                    score_label(score), score.id, refused->status, log_safe(refused->text)));
+                last_change = i;
+            } else {
+                push_sync_log(fmt::format("board refused {} ({}): {} {}; dropped",
+                                          score_label(score), score.id, refused->status,
+                                          log_safe(refused->text)));
+                settled.push_back(score.id);
+            }
+        } else if (const auto* signed_out = std::get_if<hub::SignedOut>(&error)) {
+            push_sync_log(fmt::format("token refused ({}); signed out, scores kept",
+                                      log_safe(signed_out->text)));
+            s.account.reset();
+            s.status_message = std::string(SIGN_IN_RAN_OUT);
+            if (auto forgot = forget_account(worker.store); !forgot) {
+                push_sync_log("sign-out after the refused token: " + forgot.error());
+            }
+            stop = true;
+        } else {
+            last_change = i;
+            stop = true;
+        }
+    }
+    if (!settled.empty()) {
+        // The server has them: if the file cannot lose them now, stop rather than risk
+        // sending scores the file still holds again.
+        if (queue::remove_sent_scores(s.queue, settled).ok()) {
+            batch_size = std::min(batch_size * 2, LARGEST_BATCH);
+        } else {
+            batch_size = 1;
+            stop = true;
+        }
+    }
+    if (last_change) {
+        const queue::PendingScore& score = batch[*last_change];
+        const hub::HubError& error = std::get<hub::HubError>(results[*last_change]);
+        if (std::holds_alternative<hub::Refused>(error)) {
+            if (auto dropped = queue::queue_drop_played_at(s.queue, score.id); !dropped) {
+                push_sync_log("queue write: " + dropped.error());
+            }
+        } else {
+            if (auto recorded = queue::queue_record_try_locked(s.queue, score.id, now); !recorded) {
+                push_sync_log("queue write: " + recorded.error());
+            }
+            const int64_t delay = retry_delay_ms(s.failures);
+            if (s.failures < std::numeric_limits<uint32_t>::max()) ++s.failures;
+            s.next_try_ms = now + delay;
+            s.status_message = hub::hub_error_text(worker.hub.host_name(), error);
+            push_sync_log(fmt::format("couldn't send {}: {}; next try in {} s", score_label(score),
+                                      hub::hub_error_log(error), delay / 1000));
+        }
+    }
+    return stop;
+}
+
+// Sends the signed-in person's scores until one fails, the token is refused or none
+// is left. `now` serves for the whole step. The replies to one batch are acted on in
+// the same hold of the state lock that picks the next batch.
+void send_pending(SyncWorker& worker, int64_t now) {
+    SharedState& shared = *worker.shared;
+    std::size_t batch_size = 1;
+    std::vector<queue::PendingScore> batch;
+    std::vector<PostResult> results;
+    for (;;) {
+        std::string token;
+        {
+            const std::lock_guard guard(shared.lock);
+            SyncShared& s = shared.data;
+            if (!results.empty()) {
+                const FamilyStatus before = build_status(s);
+                const bool stop = act_on_replies(worker, s, batch, results, now, batch_size);
+                publish_status(s, before);
+                if (stop) return;
+            }
+            batch.clear();
+            results.clear();
+            if (!s.account || now < s.next_try_ms) return;
+            for (const queue::PendingScore* next :
+                 queue::next_scores_of_person(s.queue, s.account->person_id, batch_size)) {
+                batch.push_back(*next);
+            }
+            if (batch.empty()) return;
+            token = s.account->token;
+        }
+        for (const queue::PendingScore& score : batch) {
+            results.push_back(hub::post_score(worker.hub, token, score));
+            if (!std::holds_alternative<bool>(results.back())) break;
+        }
     }
 }
 

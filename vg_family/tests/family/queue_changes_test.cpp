@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -135,10 +136,10 @@ std::vector<PendingScore> add_with_caps_reference(std::vector<PendingScore>& sco
     };
     const int64_t person = score.person_id;
     scores.push_back(std::move(score));
-    if (person != 0 && static_cast<std::size_t>(std::count_if(
-                           scores.begin(), scores.end(), [person](const PendingScore& s) {
-                               return s.person_id == person;
-                           })) > MAX_SCORES_PER_PERSON) {
+    if (person != 0 && static_cast<std::size_t>(std::count_if(scores.begin(), scores.end(),
+                                                              [person](const PendingScore& s) {
+                                                                  return s.person_id == person;
+                                                              })) > MAX_SCORES_PER_PERSON) {
         drop_oldest_of(person);
     }
     while (scores.size() > MAX_SCORES) {
@@ -202,6 +203,35 @@ TEST(QueueOrder, next_to_send_puts_backed_off_scores_last) {
     EXPECT_EQ(first_score_of_person(q, 8), nullptr);
     q.settled.insert("first");
     EXPECT_EQ(first_score_of_person(q, 3)->id, "second");
+}
+
+// A batch is what picking the first score and settling it, again and again, would give.
+TEST(QueueOrder, a_batch_follows_the_next_to_send_order) {
+    std::mt19937 rng(23);
+    for (int round = 0; round < 50; ++round) {
+        ScoreQueue q;
+        for (int i = 0; i < 30; ++i) {
+            PendingScore s =
+                score(fmt::format("s{}", i), static_cast<int64_t>(rng() % 3),
+                      rng() % 4 == 0 ? std::nullopt : std::optional<int64_t>(rng() % 5));
+            s.tries = rng() % 8;
+            s.last_try = rng() % 3;
+            q.scores.push_back(std::move(s));
+            if (rng() % 6 == 0) q.settled.insert(q.scores.back().id);
+        }
+        const std::size_t count = rng() % 20;
+        std::vector<std::string> batch;
+        for (const PendingScore* s : next_scores_of_person(q, 1, count)) batch.push_back(s->id);
+        std::vector<std::string> one_by_one;
+        while (one_by_one.size() < count) {
+            const PendingScore* next = first_score_of_person(q, 1);
+            if (!next) break;
+            one_by_one.push_back(next->id);
+            q.settled.insert(next->id);
+        }
+        EXPECT_EQ(batch, one_by_one) << round;
+    }
+    EXPECT_TRUE(next_scores_of_person(ScoreQueue{}, 0, 5).empty());
 }
 
 TEST(QueueChanges, claim_and_not_mine) {
@@ -305,6 +335,21 @@ TEST(QueueChanges, a_failed_sent_removal_is_logged_and_reported) {
     allow_writes(q);
     ASSERT_TRUE(queue_record_try_locked(q, "none", 5));
     EXPECT_EQ(ids_of(file_scores(q)), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(QueueChanges, several_sent_scores_leave_in_one_write) {
+    ScoreQueue q = open_queue();
+    for (const char* id : {"a", "b", "c"}) ASSERT_TRUE(queue_add_locked(q, score(id, 1)).written);
+    int cycles = 0;
+    q.on_cycle_time = [&cycles](std::chrono::nanoseconds) { ++cycles; };
+    ASSERT_TRUE(remove_sent_scores(q, {"a", "c"}));
+    EXPECT_EQ(cycles, 1);
+    EXPECT_EQ(ids_of(file_scores(q)), std::vector<std::string>{"b"});
+    block_writes(q);
+    (void)take_sync_log();
+    EXPECT_FALSE(remove_sent_scores(q, {"b", "x"}));
+    EXPECT_EQ(take_sync_log().size(), 2u);  // one line for each
+    EXPECT_EQ(first_score_of_person(q, 1), nullptr);
 }
 
 // A cycle skips parsing only while the file holds exactly what this queue last wrote:

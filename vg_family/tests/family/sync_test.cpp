@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -49,6 +50,29 @@ TEST(SyncThread, sends_every_waiting_score_in_one_cycle_with_one_wake) {
     EXPECT_EQ(status.mine_waiting, 0u);
     EXPECT_EQ(status.others_waiting, 1u);
     EXPECT_EQ(f.logged_with("signed in as Ada (id 7), from file ").size(), 1u);
+}
+
+// A long backlog goes out in one step, each score once, with far fewer file writes
+// than scores: the removals of a batch share one.
+TEST(SyncThread, a_backlog_leaves_the_file_in_batches) {
+    SyncFixture f;
+    f.stored_sign_in();
+    for (int i = 0; i < 40; ++i) f.add_waiting(score(fmt::format("b{:02}", i), 7, i));
+    auto cycles = std::make_shared<std::atomic<int>>(0);
+    f.queue.on_cycle_time = [cycles](std::chrono::nanoseconds) { ++*cycles; };
+    f.start();
+    EXPECT_EQ(f.wait_for_cycles(1), std::vector<int64_t>{IDLE_WAIT_MS});
+    std::vector<std::string> sent;
+    const auto requests = f.server.stats()["requests"];
+    for (const auto& r : requests) {
+        if (r["path"].get<std::string>() == "/api/scores")
+            sent.push_back(
+                nlohmann::json::parse(r["body"].get<std::string>())["clientId"].get<std::string>());
+    }
+    ASSERT_EQ(sent.size(), 40u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(sent[i], fmt::format("b{:02}", i));
+    EXPECT_LE(cycles->load(), 10);
+    EXPECT_EQ(testing::read_bytes(f.data_dir / "scores.json"), R"({"version":1,"scores":[]})");
 }
 
 TEST(SyncThread, failures_back_off_from_five_seconds_doubling_to_ten_minutes) {

@@ -48,10 +48,18 @@ struct NotMineOutcome {
 // ScoreQueue::settled). Logs its own write failure and gives it back, so the sender
 // can stop instead of sending again what the file still holds.
 [[nodiscard]] vg::Status remove_sent_score(ScoreQueue& queue, std::string_view id);
+// The same for several settled scores in one cycle: one file write for all of them,
+// and on failure one log line for each.
+[[nodiscard]] vg::Status remove_sent_scores(ScoreQueue& queue, const std::vector<std::string>& ids);
 
 // The person's next score to send, read from `scores` alone; none for person 0.
 // Settled scores are passed over.
 [[nodiscard]] const PendingScore* first_score_of_person(const ScoreQueue& queue, int64_t person_id);
+// Up to `count` of the person's scores in the order first_score_of_person would give
+// them if each were removed in turn.
+[[nodiscard]] std::vector<const PendingScore*> next_scores_of_person(const ScoreQueue& queue,
+                                                                     int64_t person_id,
+                                                                     std::size_t count);
 
 // The list operations under the changes.
 [[nodiscard]] std::vector<PendingScore> add_with_caps(std::vector<PendingScore>& scores,
