@@ -11,6 +11,7 @@
 
 #include "vg_family/account.hpp"
 #include "vg_family/queue/file.hpp"
+#include "vg_family/sync/turn_lock.hpp"
 
 namespace vg_family::sync {
 
@@ -27,9 +28,9 @@ struct SyncShared {
     bool busy = false;        // a sign-in is under way
 };
 
-// The shared state behind its lock (the state lock).
+// The shared state behind its lock (the state lock), taken in turn.
 struct SharedState {
-    std::mutex lock;
+    TurnLock lock;
     SyncShared data;
 };
 
