@@ -160,11 +160,12 @@ struct RectSlices::Impl {
 
     bool ensure_canvas(int w, int h) {
         if (canvas != nullptr && canvas->w >= w && canvas->h >= h) return true;
+        // The new canvas is at least as large as the old one in both directions.
+        const int cw = std::max(w, canvas != nullptr ? canvas->w : 256);
+        const int ch = std::max(h, canvas != nullptr ? canvas->h : 256);
         if (painter != nullptr) SDL_DestroyRenderer(painter);
         if (canvas != nullptr) SDL_FreeSurface(canvas);
         painter = nullptr;
-        const int cw = std::max(w, canvas != nullptr ? canvas->w : 256);
-        const int ch = std::max(h, canvas != nullptr ? canvas->h : 256);
         canvas = SDL_CreateRGBSurfaceWithFormat(0, std::max(cw, 256), std::max(ch, 256), 32,
                                                 SDL_PIXELFORMAT_ARGB8888);
         if (canvas == nullptr) return false;
