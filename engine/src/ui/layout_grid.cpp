@@ -558,6 +558,16 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     Out out{or_(r.known.w, inner_w + pb.horizontal()), or_(r.known.h, inner_h + pb.vertical()),
             NONE};
     if (mode != Mode::Perform) return out;
+    // Baseline-aligned items of one row share their first baseline (a box without one
+    // has it at its bottom): each sits that far below its area's start.
+    std::vector<float> baselines(items.size(), NONE);
+    auto is_baseline = [&](size_t i) {
+        const Style& cs = *styles[i];
+        const AlignSelf a =
+            cs.align_self == AlignSelf::Auto ? static_cast<AlignSelf>(s.align_items) : cs.align_self;
+        return a == AlignSelf::Baseline && items[i].row_span == 1 && !cs.margin.top.is_auto() &&
+               !cs.margin.bottom.is_auto();
+    };
     for (size_t i = 0; i < items.size(); ++i) {
         const GridItem& it = items[i];
         const Style& cs = *styles[i];
@@ -616,6 +626,17 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         const auto [dx, dy] = relative_offset(ctx, cs, area_w, area_h);
         cl.x += dx;
         cl.y += dy;
+        if (is_baseline(i)) baselines[i] = (def(o.baseline) ? o.baseline : o.h) + it.margin.t;
+    }
+    std::vector<float> row_baseline(row_tracks.size(), NONE);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!def(baselines[i])) continue;
+        float& b = row_baseline[items[i].row];
+        b = def(b) ? std::max(b, baselines[i]) : baselines[i];
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (def(baselines[i]))
+            ctx.tree.nodes[items[i].node].layout.y += row_baseline[items[i].row] - baselines[i];
     }
     // Absolute children placed by grid lines have the area between them as their
     // containing block.
