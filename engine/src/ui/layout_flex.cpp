@@ -176,7 +176,9 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
                 // The automatic minimum: the content's min-content size, but never more
                 // than a definite preferred or maximum size.
                 mn = it.min_content_main = content_main(it, AvailableSpace::min_content());
-                const float c = stretched_cross(it);
+                // A cross size the ratio itself derived transfers nothing back.
+                float c = stretched_cross(it);
+                if (c == it.size.cross(row) && !def(it.given_cross)) c = NONE;
                 if (cs.aspect_ratio && *cs.aspect_ratio > 0 && def(c)) {
                     mn = std::max(mn, row ? c * *cs.aspect_ratio : c / *cs.aspect_ratio);
                 }
