@@ -129,9 +129,12 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
 
     // A single-line container with a definite cross size gives stretched items a
     // definite cross size.
+    auto stretches = [&](const Item& it) {
+        return !wrap && def(inner.cross(row)) && it.align == AlignSelf::Stretch &&
+               !def(it.given_cross) && !it.auto_cross_start && !it.auto_cross_end;
+    };
     auto stretched_cross = [&](const Item& it) {
-        if (!wrap && def(inner.cross(row)) && it.align == AlignSelf::Stretch &&
-            !def(it.given_cross) && !it.auto_cross_start && !it.auto_cross_end) {
+        if (stretches(it)) {
             return std::max(clamp_opt(inner.cross(row) - it.margin.cross_sum(row),
                                       it.min.cross(row), it.max.cross(row)),
                             it.pb.cross_sum(row));
@@ -177,8 +180,8 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
                 // than a definite preferred or maximum size.
                 mn = it.min_content_main = content_main(it, AvailableSpace::min_content());
                 // A cross size the ratio itself derived transfers nothing back.
-                float c = stretched_cross(it);
-                if (c == it.size.cross(row) && !def(it.given_cross)) c = NONE;
+                const float c =
+                    stretches(it) || def(it.given_cross) ? stretched_cross(it) : NONE;
                 if (cs.aspect_ratio && *cs.aspect_ratio > 0 && def(c)) {
                     mn = std::max(mn, row ? c * *cs.aspect_ratio : c / *cs.aspect_ratio);
                 }
