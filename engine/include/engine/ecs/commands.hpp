@@ -153,11 +153,19 @@ private:
 class ChildSpawner {
 public:
     ChildSpawner(Commands& commands, Entity parent) : commands_(commands), parent_(parent) {}
+    // One command inserts the components and then the parent (a screen spawns
+    // thousands of children, so two commands each would double the queue).
     template <typename... Cs>
     EntityCommands spawn(Cs&&... components) {
-        EntityCommands child = commands_.spawn(std::forward<Cs>(components)...);
-        child.set_parent(parent_);
-        return child;
+        const Entity e = commands_.world_for_reservation().spawn_empty();
+        commands_.push([e, parent = parent_,
+                        ... cs = std::forward<Cs>(components)](World& w) mutable -> vg::Status {
+            if (!w.insert(e, std::move(cs)...)) return vg::error(missing_entity_text(e));
+            if (!w.contains(parent)) return vg::error(missing_entity_text(parent));
+            w.insert(e, Parent{parent});
+            return vg::success();
+        });
+        return EntityCommands(commands_, e);
     }
     [[nodiscard]] Entity parent() const { return parent_; }
     [[nodiscard]] Commands& commands() { return commands_; }
