@@ -122,7 +122,7 @@ inline uint32_t to_layout(const json& j, engine::ui::LayoutTree& tree,
     const bool is_text = j.contains("text");
     const uint32_t id = tree.add(style, is_text);
     if (texts.size() <= id) texts.resize(id + 1);
-    if (is_text) texts[id] = {j["text"].get<std::string>(), j["font-size"].get<float>()};
+    if (is_text) texts[id] = TextLeaf{j["text"].get<std::string>(), j["font-size"].get<float>(), {}};
     std::vector<uint32_t> kids;
     if (j.contains("children")) {
         for (const json& c : j["children"]) kids.push_back(to_layout(c, tree, texts));
