@@ -25,6 +25,7 @@
 #include "vg_core/blockdrop/record.hpp"
 #include "vg_core/blockdrop/rules.hpp"
 #include "vorrel_games/run_app.hpp"
+#include "../common/headless_program.hpp"
 
 namespace {
 
@@ -95,15 +96,8 @@ rules::BlockdropGame cross_game(uint32_t seed) {
 }  // namespace
 
 int main() {
-    char folder[] = "/tmp/blockdrop-bench-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    setenv("HOME", folder, 1);
-    setenv("APPDATA", folder, 1);
-    setenv("LOCALAPPDATA", folder, 1);
-    setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-    engine::set_log_level(engine::LogLevel::Warn);
+    const auto folder = bench_common::headless_program_folder("/tmp/blockdrop-bench-XXXXXX");
+    if (!folder) return 1;
 
     Bench b;
     {
@@ -212,6 +206,6 @@ int main() {
     print("blockdrop_enter_ms", median(enter));
     print("blockdrop_keep_write_ms", median(writes));
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    std::filesystem::remove_all(*folder, ec);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "vorrel_games/family/sign_in_screen.hpp"
 #include "vorrel_games/family/who_row.hpp"
 #include "vorrel_games/run_app.hpp"
+#include "../common/headless_program.hpp"
 
 namespace {
 
@@ -54,17 +55,10 @@ void print(const char* name, double value, const char* unit) {
 }  // namespace
 
 int main() {
-    char folder[] = "/tmp/family-screens-bench-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    setenv("HOME", folder, 1);
-    setenv("APPDATA", folder, 1);
-    setenv("LOCALAPPDATA", folder, 1);
-    setenv("TMPDIR", folder, 1);
+    const auto folder = bench_common::headless_program_folder("/tmp/family-screens-bench-XXXXXX");
+    if (!folder) return 1;
+    setenv("TMPDIR", folder->c_str(), 1);
     setenv("VG_FAMILY_SERVER", "offline", 1);
-    setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-    engine::set_log_level(engine::LogLevel::Warn);
 
     engine::testing::HeadlessApp h;
     h.app().init_resource<Probe>();

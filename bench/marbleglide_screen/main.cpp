@@ -32,6 +32,7 @@
 #include "vorrel_games/shell/clocks.hpp"
 #include "vorrel_games/shell/names.hpp"
 #include "vorrel_games/shell/picker.hpp"
+#include "../common/headless_program.hpp"
 
 namespace {
 
@@ -200,19 +201,12 @@ void run_writes() {
 }  // namespace
 
 int main() {
-    char folder[] = "/tmp/marbleglide-bench-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    setenv("HOME", folder, 1);
-    setenv("APPDATA", folder, 1);
-    setenv("LOCALAPPDATA", folder, 1);
-    setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-    engine::set_log_level(engine::LogLevel::Warn);
-    run_size(folder, 430, 880);
-    run_size(folder, 1280, 800);
+    const auto folder = bench_common::headless_program_folder("/tmp/marbleglide-bench-XXXXXX");
+    if (!folder) return 1;
+    run_size(*folder, 430, 880);
+    run_size(*folder, 1280, 800);
     run_writes();
     std::error_code ec;
-    fs::remove_all(folder, ec);
+    fs::remove_all(*folder, ec);
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "vorrel_games/games/puzzlestack/screen.hpp"
 #include "vorrel_games/run_app.hpp"
 #include "vorrel_games/shell/names.hpp"
+#include "../common/headless_program.hpp"
 
 namespace {
 
@@ -83,16 +84,10 @@ void run();
 }  // namespace
 
 int main() {
-    std::string pattern = (std::filesystem::current_path() / "puzzlestack-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 1;
-    const std::string folder = pattern;
-    setenv("HOME", folder.c_str(), 1);
-    setenv("APPDATA", folder.c_str(), 1);
-    setenv("LOCALAPPDATA", folder.c_str(), 1);
-    setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-    engine::set_log_level(engine::LogLevel::Warn);
+    const auto made = bench_common::headless_program_folder(
+        (std::filesystem::current_path() / "puzzlestack-bench-XXXXXX").string());
+    if (!made) return 1;
+    const std::string folder = made->string();
     run();
     std::filesystem::remove_all(folder);
     return 0;

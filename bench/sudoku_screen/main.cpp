@@ -27,6 +27,7 @@
 #include "vorrel_games/keep/keep.hpp"
 #include "vorrel_games/run_app.hpp"
 #include "vorrel_games/shell/picker.hpp"
+#include "../common/headless_program.hpp"
 
 namespace {
 
@@ -59,15 +60,8 @@ void print(const char* name, double value, const char* unit) {
 }  // namespace
 
 int main() {
-    char folder[] = "/tmp/sudoku-bench-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    setenv("HOME", folder, 1);
-    setenv("APPDATA", folder, 1);
-    setenv("LOCALAPPDATA", folder, 1);
-    setenv("ENGINE_ASSET_ROOT", VG_SOURCE_DIR, 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-    engine::set_log_level(engine::LogLevel::Warn);
+    const auto folder = bench_common::headless_program_folder("/tmp/sudoku-bench-XXXXXX");
+    if (!folder) return 1;
 
     engine::testing::HeadlessApp h;
     h.app().init_resource<Probe>();
@@ -162,6 +156,6 @@ int main() {
     }
     print("sudoku_idle_systems_ms", median(idle), "ms");
     print("sudoku_idle_layouts_per_2s", static_cast<double>(layouts), "layouts");
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(*folder);
     return 0;
 }
