@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <set>
 #include <thread>
@@ -134,6 +135,14 @@ TEST(FamilyHandle, mark_sync_thread_gone_only_ends_a_sign_in_under_way) {
     f.handle->mark_sync_thread_gone();
     EXPECT_EQ(f.handle->family_status().generation, generation);
     f.handle->sign_in("Ada", "1234");  // hangs at the server
+    // Once the server holds the request, the thread has taken the sign-in up and
+    // will not mark it busy again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (f.server.stats()["sessionRequests"].get<int>() < 1) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the sign-in never reached the server";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     f.handle->mark_sync_thread_gone();
     const FamilyStatus status = f.handle->family_status();
     EXPECT_FALSE(status.busy);
