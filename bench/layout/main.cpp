@@ -1,6 +1,8 @@
-// Layout speed on a 2,000-node Sudoku-shaped screen: a full layout (nothing memoised)
-// and an unchanged relayout, median of 200 runs each; and, when Chromium is installed,
-// the same tree's forced layout in the browser, measured in the same run.
+// Layout speed on a 2,000-node Sudoku-shaped screen, median of 200 runs each: a full
+// layout (nothing memoised), an unchanged relayout and a relayout after a 1 px width
+// change; and, when Chromium is installed, the browser's relayout after the same width
+// change and its full layout of the same tree, measured in the same run, each set
+// against ours.
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,10 +61,59 @@ void to_html(const nlohmann::json& j, std::string& out) {
     out += "</div>";
 }
 
-// The browser's median forced-layout time for the tree, or a negative number.
-double chromium_ms(const nlohmann::json& tree, const std::string& font_path) {
+// The browser's figures for the tree, in ms, each a median: a relayout after a 1 px
+// width change timed alone (its timer's grain is 0.1 ms, so this one is coarse), the
+// same timed over batches of toggles, and a full layout of a newly made copy of the
+// tree (style and layout tree built first, untimed; then the layout alone).
+struct BrowserTimes {
+    double forced_layout = -1;
+    double width_change = -1;
+    double full_layout = -1;
+    double full_style = -1;  // the untimed step before the full layout, for reference
+};
+
+// Runs on the page once the font is loaded; writes the figures into #out.
+constexpr const char* BROWSER_SCRIPT = R"js(
+const vp = document.getElementById('vp');
+const now = () => performance.now();
+const median = t => { t.sort((x, y) => x - y); return t[t.length >> 1]; };
+let toggles = 0;
+const toggle = () => { vp.style.width = (toggles++ % 2 ? 429 : 430) + 'px'; };
+const single = [];
+for (let i = 0; i < 201; i++) {
+  toggle();
+  const a = now(); vp.offsetHeight; const b = now();
+  if (i) single.push(b - a);
+}
+// Enough toggles per batch that a batch takes far longer than the timer's grain.
+const PER_BATCH = 20, batches = [];
+for (let k = 0; k < 41; k++) {
+  const a = now();
+  for (let i = 0; i < PER_BATCH; i++) { toggle(); vp.offsetHeight; }
+  const b = now();
+  if (k) batches.push((b - a) / PER_BATCH);
+}
+vp.style.width = '430px';
+const template = document.createElement('template');
+template.innerHTML = vp.innerHTML;
+const full = [], style = [];
+for (let k = 0; k < 41; k++) {
+  vp.replaceChildren(template.content.cloneNode(true));
+  // A computed style that needs no layout: style and the layout tree are brought up to
+  // date, the layout is not. The last div is new, so its style must be computed.
+  const divs = vp.getElementsByTagName('div');
+  const a = now(); getComputedStyle(divs[divs.length - 1]).display;
+  const b = now(); vp.offsetHeight; const c = now();
+  if (k) { style.push(b - a); full.push(c - b); }
+}
+document.getElementById('out').textContent =
+  [median(single), median(batches), median(full), median(style)].join(' ');
+)js";
+
+BrowserTimes chromium_times(const nlohmann::json& tree, const std::string& font_path) {
+    BrowserTimes times;
     const char* browser = "/usr/bin/chromium";
-    if (!std::filesystem::exists(browser)) return -1;
+    if (!std::filesystem::exists(browser)) return times;
     const auto dir =
         std::filesystem::temp_directory_path() / fmt::format("bench-layout-{}", getpid());
     std::filesystem::create_directories(dir);
@@ -76,13 +128,8 @@ double chromium_ms(const nlohmann::json& tree, const std::string& font_path) {
         "#vp div{display:flex;position:relative;box-sizing:border-box;border:0 solid "
         "transparent}</style></head>"
         "<body><div id=vp>" +
-        body +
-        "</div><pre id=out></pre><script>document.fonts.load('16px F').then(()=>{const "
-        "vp=document.getElementById('vp');"
-        "const t=[];for(let i=0;i<201;i++){vp.style.width=(i%2?429:430)+'px';const "
-        "a=performance.now();"
-        "vp.offsetHeight;const b=performance.now();if(i)t.push(b-a);}t.sort((x,y)=>x-y);"
-        "document.getElementById('out').textContent=String(t[100]);});</script></body></html>";
+        body + "</div><pre id=out></pre><script>document.fonts.load('16px F').then(()=>{" +
+        BROWSER_SCRIPT + "});</script></body></html>";
     std::ofstream(dir / "tree.html") << page;
     std::string cmd = std::string(browser) +
                       " --headless --disable-gpu --no-first-run --disable-background-networking "
@@ -103,8 +150,12 @@ double chromium_ms(const nlohmann::json& tree, const std::string& font_path) {
     std::filesystem::remove_all(dir);
     const size_t a = out.find("<pre id=\"out\">");
     const size_t b = out.find("</pre>", a);
-    if (a == std::string::npos || b == std::string::npos) return -1;
-    return std::stod(out.substr(a + 14, b - a - 14));
+    if (a == std::string::npos || b == std::string::npos) return times;
+    std::istringstream figures(out.substr(a + 14, b - a - 14));
+    BrowserTimes read;
+    if (figures >> read.forced_layout >> read.width_change >> read.full_layout >> read.full_style)
+        times = read;
+    return times;
 }
 
 }  // namespace
@@ -131,7 +182,7 @@ int main() {
             t.text, ui::LineBreak::WordBoundary, {1.2f * size, m.ascent, m.descent},
             [&](std::string_view s) { return fp->measure(s, size); }, kw, aw, &t.memo);
     };
-    std::vector<double> full, unchanged;
+    std::vector<double> full, unchanged, width_change;
     for (int i = 0; i < 200; ++i) {
         for (uint32_t n = 0; n < tree.nodes.size(); ++n) tree.nodes[n].cache.clear();
         for (auto& t : texts) t.memo = {};
@@ -146,14 +197,34 @@ int main() {
         const auto b = Clock::now();
         unchanged.push_back(std::chrono::duration<double, std::milli>(b - a).count());
     }
+    // The viewport toggled between 430 and 429 px wide, memoised results kept, as the
+    // browser is measured. The first two are left out: the first changes nothing, the
+    // second fills the memo for the other width.
+    for (int i = 0; i < 202; ++i) {
+        const auto a = Clock::now();
+        ui::compute_layout(tree, root, i % 2 ? 429 : 430, 880, measure);
+        const auto b = Clock::now();
+        if (i >= 2)
+            width_change.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+    }
     const double ours = median(full);
+    const double ours_width_change = median(width_change);
     fmt::print("layout_nodes {} count\n", tree.nodes.size());
     fmt::print("layout_full {:.3f} ms\n", ours);
     fmt::print("layout_unchanged {:.4f} ms\n", median(unchanged));
-    const double browser = chromium_ms(tree_json, font_path);
-    if (browser > 0) {
-        fmt::print("chromium_forced_layout {:.3f} ms\n", browser);
-        fmt::print("layout_full_vs_chromium {:.2f} ratio\n", ours / browser);
+    fmt::print("layout_width_change {:.3f} ms\n", ours_width_change);
+    const BrowserTimes browser = chromium_times(tree_json, font_path);
+    if (browser.forced_layout > 0) {
+        // Ours from scratch against the browser's relayout: the figure printed from the
+        // start, kept so that older notes compare.
+        fmt::print("chromium_forced_layout {:.3f} ms\n", browser.forced_layout);
+        fmt::print("layout_full_vs_chromium {:.2f} ratio\n", ours / browser.forced_layout);
+        fmt::print("chromium_width_change {:.3f} ms\n", browser.width_change);
+        fmt::print("layout_width_change_vs_chromium {:.2f} ratio\n",
+                   ours_width_change / browser.width_change);
+        fmt::print("chromium_full_style {:.3f} ms\n", browser.full_style);
+        fmt::print("chromium_full_layout {:.3f} ms\n", browser.full_layout);
+        fmt::print("layout_full_vs_chromium_full {:.2f} ratio\n", ours / browser.full_layout);
     }
     return 0;
 }
