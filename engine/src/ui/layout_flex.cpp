@@ -1,5 +1,6 @@
 // Flexbox layout, following the CSS flexible box algorithm: base sizes, lines,
-// flexible lengths, cross sizes, alignment, then the children's own layout.
+// flexible lengths, cross sizes, alignment, then the children's own layout. Each step
+// is a function of its own over the container record and its items and lines.
 #include "layout_internal.hpp"
 
 namespace engine::ui::detail {
@@ -42,49 +43,96 @@ struct Line {
     float offset = 0;
 };
 
+// What the steps share about the container being laid out. `inner` is its content
+// box as far as known; `inner_main` and `inner_cross` are filled in by the steps that
+// find them.
+struct FlexContainer {
+    const Style& style;
+    bool row = true;
+    bool reverse = false;
+    bool wrap = false;
+    bool wrap_reverse = false;
+    Resolved sizes;
+    Edges pb;
+    Sz inner{};
+    AvailableSpace main_avail{};
+    AvailableSpace cross_avail{};
+    float gap_main = 0;
+    float gap_cross = 0;
+    float inner_main = NONE;
+    float inner_cross = NONE;
+
+    // Clamps an outer size along one axis by the container's min and max, never below
+    // its padding and borders, and gives back the inner size.
+    [[nodiscard]] float clamp_inner_main(float content) const {
+        const float pbs = pb.main_sum(row);
+        return std::max(clamp_opt(content + pbs, sizes.min.main(row), sizes.max.main(row)), pbs) -
+               pbs;
+    }
+    [[nodiscard]] float clamp_inner_cross(float content) const {
+        const float pbs = pb.cross_sum(row);
+        return std::max(clamp_opt(content + pbs, sizes.min.cross(row), sizes.max.cross(row)), pbs) -
+               pbs;
+    }
+};
+
 bool is_auto(Val v) {
     return v.is_auto();
 }
 
-}  // namespace
+bool has_aspect_ratio(const Style& s) {
+    return s.aspect_ratio && *s.aspect_ratio > 0;
+}
 
-Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
-                 Mode mode) {
-    const Style& s = ctx.tree.nodes[node].style;
-    const bool row =
-        s.flex_direction == FlexDirection::Row || s.flex_direction == FlexDirection::RowReverse;
-    const bool reverse = s.flex_direction == FlexDirection::RowReverse ||
-                         s.flex_direction == FlexDirection::ColumnReverse;
-    const bool wrap = s.flex_wrap != FlexWrap::NoWrap;
-    const bool wrap_reverse = s.flex_wrap == FlexWrap::WrapReverse;
-    const Resolved r = resolve_container(ctx, s, known, parent, mode);
-    const Edges pb = r.pb;
-    if (mode != Mode::Perform && def(r.known.w) && def(r.known.h)) {
-        return {r.known.w, r.known.h, NONE};
+// The room inside the container along one axis: its inner size when known, else what
+// the parent offers less the margins, capped by the maximum.
+AvailableSpace inner_available(float known, AvailableSpace a, float pbsum, float msum, float maxv) {
+    if (def(known)) return AvailableSpace::definite(known - pbsum);
+    if (a.is_definite()) {
+        float v = a.value - msum;
+        if (def(maxv)) v = std::min(v, maxv);
+        return AvailableSpace::definite(std::max(0.0f, v - pbsum));
     }
-    const Edges own_margin = ctx.edges(s.margin, parent.w);
-    Sz inner{def(r.known.w) ? r.known.w - pb.horizontal() : NONE,
-             def(r.known.h) ? r.known.h - pb.vertical() : NONE};
-    auto inner_avail = [&](float k, AvailableSpace a, float pbsum, float msum, float maxv) {
-        if (def(k)) return AvailableSpace::definite(k - pbsum);
-        if (a.is_definite()) {
-            float v = a.value - msum;
-            if (def(maxv)) v = std::min(v, maxv);
-            return AvailableSpace::definite(std::max(0.0f, v - pbsum));
-        }
-        return a;
-    };
-    const AvailableSpace iaw =
-        inner_avail(r.known.w, aw, pb.horizontal(), own_margin.horizontal(), r.max.w);
-    const AvailableSpace iah =
-        inner_avail(r.known.h, ah, pb.vertical(), own_margin.vertical(), r.max.h);
-    const AvailableSpace main_avail = row ? iaw : iah;
-    const AvailableSpace cross_avail = row ? iah : iaw;
-    const float gap_main = or_(ctx.resolve(row ? s.column_gap : s.row_gap, inner.main(row)), 0.0f);
-    const float gap_cross =
-        or_(ctx.resolve(row ? s.row_gap : s.column_gap, inner.cross(row)), 0.0f);
+    return a;
+}
 
-    // Items.
+FlexContainer make_container(const Ctx& ctx, const Style& s, const Resolved& sizes, Sz parent,
+                             AvailableSpace aw, AvailableSpace ah) {
+    FlexContainer c{.style = s, .sizes = sizes, .pb = sizes.pb};
+    c.row = s.flex_direction == FlexDirection::Row || s.flex_direction == FlexDirection::RowReverse;
+    c.reverse = s.flex_direction == FlexDirection::RowReverse ||
+                s.flex_direction == FlexDirection::ColumnReverse;
+    c.wrap = s.flex_wrap != FlexWrap::NoWrap;
+    c.wrap_reverse = s.flex_wrap == FlexWrap::WrapReverse;
+    const Edges& pb = c.pb;
+    c.inner = {def(sizes.known.w) ? sizes.known.w - pb.horizontal() : NONE,
+               def(sizes.known.h) ? sizes.known.h - pb.vertical() : NONE};
+    const Edges own_margin = ctx.edges(s.margin, parent.w);
+    const AvailableSpace iaw =
+        inner_available(sizes.known.w, aw, pb.horizontal(), own_margin.horizontal(), sizes.max.w);
+    const AvailableSpace iah =
+        inner_available(sizes.known.h, ah, pb.vertical(), own_margin.vertical(), sizes.max.h);
+    c.main_avail = c.row ? iaw : iah;
+    c.cross_avail = c.row ? iah : iaw;
+    const bool row = c.row;
+    c.gap_main = or_(ctx.resolve(row ? s.column_gap : s.row_gap, c.inner.main(row)), 0.0f);
+    c.gap_cross = or_(ctx.resolve(row ? s.row_gap : s.column_gap, c.inner.cross(row)), 0.0f);
+    return c;
+}
+
+// After the swap in collect_items, margin.l/t (main start) is the flow-start margin.
+float margin_main_start(const FlexContainer& c, const Item& it) {
+    return c.row ? it.margin.l : it.margin.t;
+}
+float margin_cross_start(const FlexContainer& c, const Item& it) {
+    return c.row ? it.margin.t : it.margin.l;
+}
+
+// Items: the in-flow children with their sizes, margins and alignment.
+std::vector<Item> collect_items(const Ctx& ctx, const FlexContainer& c, uint32_t node) {
+    const Style& s = c.style;
+    const bool row = c.row;
+    const Sz inner = c.inner;
     std::vector<Item> items;
     const std::vector<uint32_t>& children = ctx.tree.nodes[node].children;
     items.reserve(children.size());
@@ -104,7 +152,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         it.auto_main_end = is_auto(row ? cs.margin.right : cs.margin.bottom);
         it.auto_cross_start = is_auto(row ? cs.margin.top : cs.margin.left);
         it.auto_cross_end = is_auto(row ? cs.margin.bottom : cs.margin.right);
-        if (reverse) {
+        if (c.reverse) {
             std::swap(it.auto_main_start, it.auto_main_end);
             if (row)
                 std::swap(it.margin.l, it.margin.r);
@@ -123,47 +171,68 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         it.shrink = cs.flex_shrink;
         items.push_back(it);
     }
-    // After the swap above, margin.l/t (main start) is the flow-start margin.
-    auto margin_main_start = [&](const Item& it) { return row ? it.margin.l : it.margin.t; };
-    auto margin_cross_start = [&](const Item& it) { return row ? it.margin.t : it.margin.l; };
+    return items;
+}
 
-    // A single-line container with a definite cross size gives stretched items a
-    // definite cross size.
-    auto stretches = [&](const Item& it) {
-        return !wrap && def(inner.cross(row)) && it.align == AlignSelf::Stretch &&
-               !def(it.given_cross) && !it.auto_cross_start && !it.auto_cross_end;
-    };
-    auto stretched_cross = [&](const Item& it) {
-        if (stretches(it)) {
-            return std::max(clamp_opt(inner.cross(row) - it.margin.cross_sum(row),
-                                      it.min.cross(row), it.max.cross(row)),
-                            it.pb.cross_sum(row));
-        }
-        return it.size.cross(row);
-    };
-    auto content_main = [&](const Item& it, AvailableSpace am) {
-        Sz k;
-        k.set_cross(row, stretched_cross(it));
-        const AvailableSpace ac = cross_avail;
-        const Out o = compute(ctx, it.node, k, inner, row ? am : ac, row ? ac : am,
-                              row ? Mode::ContentWidth : Mode::ContentHeight);
-        return row ? o.w : o.h;
-    };
+// A single-line container with a definite cross size gives stretched items a
+// definite cross size.
+bool stretches(const FlexContainer& c, const Item& it) {
+    return !c.wrap && def(c.inner.cross(c.row)) && it.align == AlignSelf::Stretch &&
+           !def(it.given_cross) && !it.auto_cross_start && !it.auto_cross_end;
+}
 
-    // Flex base sizes and hypothetical main sizes.
-    const AvailableSpace intrinsic_main = main_avail.kind == AvailableSpace::Kind::MinContent
+float stretched_cross(const FlexContainer& c, const Item& it) {
+    const bool row = c.row;
+    if (stretches(c, it)) {
+        return std::max(clamp_opt(c.inner.cross(row) - it.margin.cross_sum(row), it.min.cross(row),
+                                  it.max.cross(row)),
+                        it.pb.cross_sum(row));
+    }
+    return it.size.cross(row);
+}
+
+// The item's main size from its content, given `am` as the room along the main axis.
+float content_main(Ctx& ctx, const FlexContainer& c, const Item& it, AvailableSpace am) {
+    const bool row = c.row;
+    Sz k;
+    k.set_cross(row, stretched_cross(c, it));
+    const AvailableSpace ac = c.cross_avail;
+    const Out o = compute(ctx, it.node, k, c.inner, row ? am : ac, row ? ac : am,
+                          row ? Mode::ContentWidth : Mode::ContentHeight);
+    return row ? o.w : o.h;
+}
+
+// The automatic minimum main size: the content's min-content size, but never more than
+// a definite preferred or maximum size.
+float automatic_min_main(Ctx& ctx, const FlexContainer& c, Item& it, const Style& cs) {
+    const bool row = c.row;
+    float mn = it.min_content_main = content_main(ctx, c, it, AvailableSpace::min_content());
+    // A cross size the ratio itself derived transfers nothing back.
+    const float cross = stretches(c, it) || def(it.given_cross) ? stretched_cross(c, it) : NONE;
+    if (has_aspect_ratio(cs) && def(cross)) {
+        mn = std::max(mn, row ? cross * *cs.aspect_ratio : cross / *cs.aspect_ratio);
+    }
+    if (def(it.size.main(row))) mn = std::min(mn, it.size.main(row));
+    if (def(it.max_main)) mn = std::min(mn, it.max_main);
+    return mn;
+}
+
+// Flex base sizes and hypothetical main sizes.
+void resolve_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item>& items) {
+    const bool row = c.row;
+    const AvailableSpace intrinsic_main = c.main_avail.kind == AvailableSpace::Kind::MinContent
                                               ? AvailableSpace::min_content()
                                               : AvailableSpace::max_content();
     for (Item& it : items) {
         const Style& cs = ctx.tree.nodes[it.node].style;
-        float basis = ctx.resolve(cs.flex_basis, inner.main(row));
+        float basis = ctx.resolve(cs.flex_basis, c.inner.main(row));
         if (!def(basis)) basis = it.size.main(row);
-        if (!def(basis) && cs.aspect_ratio && *cs.aspect_ratio > 0) {
-            const float c = stretched_cross(it);
-            if (def(c)) basis = row ? c * *cs.aspect_ratio : c / *cs.aspect_ratio;
+        if (!def(basis) && has_aspect_ratio(cs)) {
+            const float cross = stretched_cross(c, it);
+            if (def(cross)) basis = row ? cross * *cs.aspect_ratio : cross / *cs.aspect_ratio;
         }
         if (!def(basis)) {
-            basis = content_main(it, intrinsic_main);
+            basis = content_main(ctx, c, it, intrinsic_main);
             it.basis_from_content = true;
         }
         it.basis = std::max(basis, it.pb.main_sum(row));
@@ -176,207 +245,221 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
             if (ov == OverflowAxis::Scroll || !is_auto(row ? cs.min_width : cs.min_height)) {
                 mn = 0;
             } else {
-                // The automatic minimum: the content's min-content size, but never more
-                // than a definite preferred or maximum size.
-                mn = it.min_content_main = content_main(it, AvailableSpace::min_content());
-                // A cross size the ratio itself derived transfers nothing back.
-                const float c =
-                    stretches(it) || def(it.given_cross) ? stretched_cross(it) : NONE;
-                if (cs.aspect_ratio && *cs.aspect_ratio > 0 && def(c)) {
-                    mn = std::max(mn, row ? c * *cs.aspect_ratio : c / *cs.aspect_ratio);
-                }
-                if (def(it.size.main(row))) mn = std::min(mn, it.size.main(row));
-                if (def(it.max_main)) mn = std::min(mn, it.max_main);
+                mn = automatic_min_main(ctx, c, it, cs);
             }
         }
         it.min_main = std::max(mn, it.pb.main_sum(row));
         it.hyp_main = std::max(clamp_opt(it.basis, it.min_main, it.max_main), it.pb.main_sum(row));
     }
+}
 
-    // The container's inner main size.
-    float inner_main = inner.main(row);
-    if (!def(inner_main) && row) {
-        float maxc = 0, minc = 0, min_wrap = 0;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const Item& it = items[i];
-            auto clamped = [&](float c) {
-                return std::max(clamp_opt(c, it.min_main, it.max_main), it.pb.main_sum(row));
-            };
-            // With a flex base size of its own, an item that cannot grow asks for no more
-            // than it, one that cannot shrink for no less.
-            auto contribution = [&](float c) {
-                if (!it.basis_from_content && it.grow == 0) c = std::min(c, it.basis);
-                if (!it.basis_from_content && it.shrink == 0) c = std::max(c, it.basis);
-                return clamped(c);
-            };
-            const float mx =
-                contribution(def(it.size.main(row)) ? it.size.main(row)
-                                                    : content_main(it, AvailableSpace::max_content()));
-            float mn = it.size.main(row);
-            if (!def(mn)) {
-                mn = def(it.min_content_main) ? it.min_content_main
-                                              : content_main(it, AvailableSpace::min_content());
-            }
-            mn = contribution(mn);
-            const float g = i > 0 ? gap_main : 0.0f;
-            maxc += it.outer_main(row, mx) + g;
-            minc += it.outer_main(row, mn) + g;
-            min_wrap = std::max(min_wrap, it.outer_main(row, mn));
+// The container's inner main size when its style leaves it open: a row sized by its
+// items' max-content (or min-content) contributions within the room it has. A column's
+// waits for its lines.
+float inner_main_from_contributions(Ctx& ctx, const FlexContainer& c,
+                                    const std::vector<Item>& items) {
+    const bool row = c.row;
+    float maxc = 0, minc = 0, min_wrap = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        auto clamped = [&](float v) {
+            return std::max(clamp_opt(v, it.min_main, it.max_main), it.pb.main_sum(row));
+        };
+        // With a flex base size of its own, an item that cannot grow asks for no more
+        // than it, one that cannot shrink for no less.
+        auto contribution = [&](float v) {
+            if (!it.basis_from_content && it.grow == 0) v = std::min(v, it.basis);
+            if (!it.basis_from_content && it.shrink == 0) v = std::max(v, it.basis);
+            return clamped(v);
+        };
+        const float mx = contribution(
+            def(it.size.main(row)) ? it.size.main(row)
+                                   : content_main(ctx, c, it, AvailableSpace::max_content()));
+        float mn = it.size.main(row);
+        if (!def(mn)) {
+            mn = def(it.min_content_main) ? it.min_content_main
+                                          : content_main(ctx, c, it, AvailableSpace::min_content());
         }
-        if (wrap) minc = min_wrap;
-        float size = maxc;
-        if (main_avail.kind == AvailableSpace::Kind::MinContent)
-            size = minc;
-        else if (main_avail.is_definite())
-            size = std::min(maxc, std::max(minc, main_avail.value));
-        inner_main = std::max(clamp_opt(size + pb.main_sum(row), r.min.main(row), r.max.main(row)),
-                              pb.main_sum(row)) -
-                     pb.main_sum(row);
+        mn = contribution(mn);
+        const float g = i > 0 ? c.gap_main : 0.0f;
+        maxc += it.outer_main(row, mx) + g;
+        minc += it.outer_main(row, mn) + g;
+        min_wrap = std::max(min_wrap, it.outer_main(row, mn));
     }
+    if (c.wrap) minc = min_wrap;
+    float size = maxc;
+    if (c.main_avail.kind == AvailableSpace::Kind::MinContent)
+        size = minc;
+    else if (c.main_avail.is_definite())
+        size = std::min(maxc, std::max(minc, c.main_avail.value));
+    return c.clamp_inner_main(size);
+}
 
-    // A row sized by its content with an aspect ratio takes its height from its width.
-    if (row && !def(r.known.h) && def(inner_main) && s.aspect_ratio && *s.aspect_ratio > 0) {
-        const float h = std::max(
-            clamp_opt((inner_main + pb.horizontal()) / *s.aspect_ratio, r.min.h, r.max.h),
-            pb.vertical());
-        inner.h = h - pb.vertical();
-    }
+// A row sized by its content with an aspect ratio takes its height from its width.
+void cross_from_aspect_ratio(FlexContainer& c) {
+    const Style& s = c.style;
+    if (!c.row || def(c.sizes.known.h) || !def(c.inner_main) || !has_aspect_ratio(s)) return;
+    const Edges& pb = c.pb;
+    const float h = std::max(
+        clamp_opt((c.inner_main + pb.horizontal()) / *s.aspect_ratio, c.sizes.min.h, c.sizes.max.h),
+        pb.vertical());
+    c.inner.h = h - pb.vertical();
+}
 
-    // Lines.
+// Lines: items in order, a new line whenever the next one's hypothetical size would
+// overflow a wrapping container's main size (or its maximum while that is open).
+std::vector<Line> collect_lines(const FlexContainer& c, const std::vector<Item>& items) {
+    const bool row = c.row;
     std::vector<Line> lines;
-    {
-        float limit = inner_main;
-        if (!def(limit)) {
-            limit = def(r.max.main(row)) ? std::max(0.0f, r.max.main(row) - pb.main_sum(row)) : INF;
-        }
-        Line line;
-        float used = 0;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const float outer = items[i].outer_main(row, items[i].hyp_main);
-            if (wrap && i > line.begin && used + gap_main + outer > limit + 0.001f) {
-                line.end = i;
-                lines.push_back(line);
-                line = Line{};
-                line.begin = i;
-                used = 0;
-            }
-            used += (i > line.begin ? gap_main : 0.0f) + outer;
-        }
-        line.end = items.size();
-        lines.push_back(line);
+    float limit = c.inner_main;
+    if (!def(limit)) {
+        limit = def(c.sizes.max.main(row))
+                    ? std::max(0.0f, c.sizes.max.main(row) - c.pb.main_sum(row))
+                    : INF;
     }
-    if (!def(inner_main)) {
-        float longest = 0;
-        for (const Line& l : lines) {
-            float used = 0;
-            for (size_t i = l.begin; i < l.end; ++i) {
-                used += items[i].outer_main(row, items[i].hyp_main) + (i > l.begin ? gap_main : 0);
-            }
-            longest = std::max(longest, used);
+    Line line;
+    float used = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const float outer = items[i].outer_main(row, items[i].hyp_main);
+        if (c.wrap && i > line.begin && used + c.gap_main + outer > limit + 0.001f) {
+            line.end = i;
+            lines.push_back(line);
+            line = Line{};
+            line.begin = i;
+            used = 0;
         }
-        inner_main =
-            std::max(clamp_opt(longest + pb.main_sum(row), r.min.main(row), r.max.main(row)),
-                     pb.main_sum(row)) -
-            pb.main_sum(row);
+        used += (i > line.begin ? c.gap_main : 0.0f) + outer;
     }
+    line.end = items.size();
+    lines.push_back(line);
+    return lines;
+}
 
-    // Resolving flexible lengths.
+// A column sized by its content: as long as its longest line.
+float inner_main_from_lines(const FlexContainer& c, const std::vector<Item>& items,
+                            const std::vector<Line>& lines) {
+    float longest = 0;
     for (const Line& l : lines) {
-        float hyp_sum = 0;
-        for (size_t i = l.begin; i < l.end; ++i)
-            hyp_sum += items[i].outer_main(row, items[i].hyp_main);
-        const float gaps = gap_main * static_cast<float>(l.end - l.begin - 1);
-        const bool growing = hyp_sum + gaps < inner_main;
+        float used = 0;
+        for (size_t i = l.begin; i < l.end; ++i) {
+            used += items[i].outer_main(c.row, items[i].hyp_main) + (i > l.begin ? c.gap_main : 0);
+        }
+        longest = std::max(longest, used);
+    }
+    return c.clamp_inner_main(longest);
+}
+
+// Resolving flexible lengths: the line's free space shared by grow or shrink factors,
+// items frozen at their min or max in rounds until none is left to move.
+void resolve_flexible_lengths(const FlexContainer& c, std::vector<Item>& items, const Line& l) {
+    const bool row = c.row;
+    float hyp_sum = 0;
+    for (size_t i = l.begin; i < l.end; ++i) hyp_sum += items[i].outer_main(row, items[i].hyp_main);
+    const float gaps = c.gap_main * static_cast<float>(l.end - l.begin - 1);
+    const bool growing = hyp_sum + gaps < c.inner_main;
+    for (size_t i = l.begin; i < l.end; ++i) {
+        Item& it = items[i];
+        it.target_main = it.hyp_main;
+        const float factor = growing ? it.grow : it.shrink;
+        it.frozen = factor == 0 || (growing && it.basis > it.hyp_main) ||
+                    (!growing && it.basis < it.hyp_main);
+    }
+    auto free_space = [&] {
+        float used = gaps;
+        for (size_t i = l.begin; i < l.end; ++i) {
+            const Item& it = items[i];
+            used += it.outer_main(row, it.frozen ? it.target_main : it.basis);
+        }
+        return c.inner_main - used;
+    };
+    const float initial_free = free_space();
+    for (int round = 0; round < 64; ++round) {
+        bool any_unfrozen = false;
+        float factor_sum = 0;
+        for (size_t i = l.begin; i < l.end; ++i) {
+            if (items[i].frozen) continue;
+            any_unfrozen = true;
+            factor_sum += growing ? items[i].grow : items[i].shrink;
+        }
+        if (!any_unfrozen) break;
+        float remaining = free_space();
+        if (factor_sum < 1) {
+            const float scaled = initial_free * factor_sum;
+            if (std::abs(scaled) < std::abs(remaining)) remaining = scaled;
+        }
+        float scaled_sum = 0;
+        if (!growing) {
+            for (size_t i = l.begin; i < l.end; ++i) {
+                if (!items[i].frozen) {
+                    scaled_sum += items[i].shrink * (items[i].basis - items[i].pb.main_sum(row));
+                }
+            }
+        }
         for (size_t i = l.begin; i < l.end; ++i) {
             Item& it = items[i];
-            it.target_main = it.hyp_main;
-            const float factor = growing ? it.grow : it.shrink;
-            it.frozen = factor == 0 || (growing && it.basis > it.hyp_main) ||
-                        (!growing && it.basis < it.hyp_main);
+            if (it.frozen) continue;
+            if (growing) {
+                it.target_main =
+                    factor_sum > 0 ? it.basis + remaining * it.grow / factor_sum : it.basis;
+            } else {
+                const float scaled = it.shrink * (it.basis - it.pb.main_sum(row));
+                it.target_main =
+                    scaled_sum > 0 ? it.basis + remaining * scaled / scaled_sum : it.basis;
+            }
         }
-        auto free_space = [&] {
-            float used = gaps;
-            for (size_t i = l.begin; i < l.end; ++i) {
-                const Item& it = items[i];
-                used += it.outer_main(row, it.frozen ? it.target_main : it.basis);
-            }
-            return inner_main - used;
-        };
-        const float initial_free = free_space();
-        for (int round = 0; round < 64; ++round) {
-            bool any_unfrozen = false;
-            float factor_sum = 0;
-            for (size_t i = l.begin; i < l.end; ++i) {
-                if (items[i].frozen) continue;
-                any_unfrozen = true;
-                factor_sum += growing ? items[i].grow : items[i].shrink;
-            }
-            if (!any_unfrozen) break;
-            float remaining = free_space();
-            if (factor_sum < 1) {
-                const float scaled = initial_free * factor_sum;
-                if (std::abs(scaled) < std::abs(remaining)) remaining = scaled;
-            }
-            float scaled_sum = 0;
-            if (!growing) {
-                for (size_t i = l.begin; i < l.end; ++i) {
-                    if (!items[i].frozen) {
-                        scaled_sum +=
-                            items[i].shrink * (items[i].basis - items[i].pb.main_sum(row));
-                    }
-                }
-            }
-            for (size_t i = l.begin; i < l.end; ++i) {
-                Item& it = items[i];
-                if (it.frozen) continue;
-                if (growing) {
-                    it.target_main =
-                        factor_sum > 0 ? it.basis + remaining * it.grow / factor_sum : it.basis;
-                } else {
-                    const float scaled = it.shrink * (it.basis - it.pb.main_sum(row));
-                    it.target_main =
-                        scaled_sum > 0 ? it.basis + remaining * scaled / scaled_sum : it.basis;
-                }
-            }
-            float violation = 0;
-            std::vector<float> clamped(l.end - l.begin);
-            for (size_t i = l.begin; i < l.end; ++i) {
-                Item& it = items[i];
-                if (it.frozen) continue;
-                const float c = std::max(clamp_opt(it.target_main, it.min_main, it.max_main),
-                                         it.pb.main_sum(row));
-                clamped[i - l.begin] = c;
-                violation += c - it.target_main;
-            }
-            for (size_t i = l.begin; i < l.end; ++i) {
-                Item& it = items[i];
-                if (it.frozen) continue;
-                const float c = clamped[i - l.begin];
-                const bool freeze = violation == 0 || (violation > 0 && c > it.target_main) ||
-                                    (violation < 0 && c < it.target_main);
-                if (freeze) {
-                    it.target_main = c;
-                    it.frozen = true;
-                }
+        float violation = 0;
+        std::vector<float> clamped(l.end - l.begin);
+        for (size_t i = l.begin; i < l.end; ++i) {
+            Item& it = items[i];
+            if (it.frozen) continue;
+            const float v =
+                std::max(clamp_opt(it.target_main, it.min_main, it.max_main), it.pb.main_sum(row));
+            clamped[i - l.begin] = v;
+            violation += v - it.target_main;
+        }
+        for (size_t i = l.begin; i < l.end; ++i) {
+            Item& it = items[i];
+            if (it.frozen) continue;
+            const float v = clamped[i - l.begin];
+            const bool freeze = violation == 0 || (violation > 0 && v > it.target_main) ||
+                                (violation < 0 && v < it.target_main);
+            if (freeze) {
+                it.target_main = v;
+                it.frozen = true;
             }
         }
     }
+}
 
-    // Hypothetical cross sizes.
+// Hypothetical cross sizes: each item laid out at its main size (fully, when its
+// baseline is needed).
+void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item>& items) {
+    const bool row = c.row;
     for (Item& it : items) {
         Sz k;
         k.set_main(row, it.target_main);
         k.set_cross(row, it.size.cross(row));
         const AvailableSpace am = AvailableSpace::definite(it.outer_main(row, it.target_main));
         const Out o =
-            compute(ctx, it.node, k, inner, row ? am : cross_avail, row ? cross_avail : am,
+            compute(ctx, it.node, k, c.inner, row ? am : c.cross_avail, row ? c.cross_avail : am,
                     it.is_baseline ? Mode::Perform : Mode::ComputeSize);
         it.hyp_cross = row ? o.h : o.w;
         const float bl = def(o.baseline) ? o.baseline : o.h;
         it.baseline = bl + it.margin.t;
     }
+}
 
-    // Line cross sizes.
+float lines_cross_sum(const FlexContainer& c, const std::vector<Line>& lines) {
+    float sum = 0;
+    for (size_t i = 0; i < lines.size(); ++i) sum += lines[i].cross + (i > 0 ? c.gap_cross : 0);
+    return sum;
+}
+
+// Line cross sizes: the tallest item of each line (baseline-aligned ones by ascent and
+// descent), then the container's inner cross size, which a single line fills and
+// stretched lines share.
+void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vector<Line>& lines) {
+    const bool row = c.row;
     for (Line& l : lines) {
         float max_outer = 0, max_ascent = 0, max_descent = 0;
         for (size_t i = l.begin; i < l.end; ++i) {
@@ -392,79 +475,71 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         l.max_ascent = max_ascent;
         l.cross = std::max(max_outer, max_ascent + max_descent);
     }
-    float inner_cross = inner.cross(row);
-    if (!def(inner_cross)) {
-        float sum = 0;
-        for (size_t i = 0; i < lines.size(); ++i) sum += lines[i].cross + (i > 0 ? gap_cross : 0);
-        inner_cross =
-            std::max(clamp_opt(sum + pb.cross_sum(row), r.min.cross(row), r.max.cross(row)),
-                     pb.cross_sum(row)) -
-            pb.cross_sum(row);
-    }
-    if (!wrap) {
-        lines[0].cross = inner_cross;
-    } else if (s.align_content == AlignContent::Default ||
-               s.align_content == AlignContent::Stretch) {
-        float sum = 0;
-        for (size_t i = 0; i < lines.size(); ++i) sum += lines[i].cross + (i > 0 ? gap_cross : 0);
-        const float free = inner_cross - sum;
+    c.inner_cross = c.inner.cross(row);
+    if (!def(c.inner_cross)) c.inner_cross = c.clamp_inner_cross(lines_cross_sum(c, lines));
+    const AlignContent ac = c.style.align_content;
+    if (!c.wrap) {
+        lines[0].cross = c.inner_cross;
+    } else if (ac == AlignContent::Default || ac == AlignContent::Stretch) {
+        const float free = c.inner_cross - lines_cross_sum(c, lines);
         if (free > 0) {
             for (Line& l : lines) l.cross += free / static_cast<float>(lines.size());
         }
     }
+}
 
-    // Stretch, then align within each line.
-    for (Line& l : lines) {
+// Where an item sits across its line: by its auto margins, else by its alignment.
+float cross_offset_in_line(const FlexContainer& c, const Item& it, const Line& l) {
+    const float free = l.cross - it.target_cross - it.margin.cross_sum(c.row);
+    if (it.auto_cross_start || it.auto_cross_end) {
+        if (!(free > 0)) return 0;
+        if (it.auto_cross_start && it.auto_cross_end) return free / 2;
+        return it.auto_cross_start ? free : 0;
+    }
+    switch (it.align) {
+        case AlignSelf::End:
+            return free;
+        case AlignSelf::FlexEnd:
+            return c.wrap_reverse ? 0 : free;
+        case AlignSelf::Center:
+            return free / 2;
+        case AlignSelf::Baseline:
+            return c.row ? l.max_ascent - it.baseline : (c.wrap_reverse ? free : 0);
+        case AlignSelf::FlexStart:
+        case AlignSelf::Stretch:
+        case AlignSelf::Auto:
+            return c.wrap_reverse ? free : 0;
+        case AlignSelf::Start:
+            return 0;
+    }
+    return 0;
+}
+
+// Stretch, then align within each line.
+void align_cross(const FlexContainer& c, std::vector<Item>& items, const std::vector<Line>& lines) {
+    const bool row = c.row;
+    for (const Line& l : lines) {
         for (size_t i = l.begin; i < l.end; ++i) {
             Item& it = items[i];
-            if (it.align == AlignSelf::Stretch && !def(it.given_cross) &&
-                !it.auto_cross_start && !it.auto_cross_end) {
+            if (it.align == AlignSelf::Stretch && !def(it.given_cross) && !it.auto_cross_start &&
+                !it.auto_cross_end) {
                 it.target_cross = std::max(clamp_opt(l.cross - it.margin.cross_sum(row),
                                                      it.min.cross(row), it.max.cross(row)),
                                            it.pb.cross_sum(row));
             } else {
                 it.target_cross = it.hyp_cross;
             }
-            const float free = l.cross - it.target_cross - it.margin.cross_sum(row);
-            float off = 0;
-            if (it.auto_cross_start || it.auto_cross_end) {
-                if (free > 0) {
-                    if (it.auto_cross_start && it.auto_cross_end)
-                        off = free / 2;
-                    else if (it.auto_cross_start)
-                        off = free;
-                }
-            } else {
-                switch (it.align) {
-                    case AlignSelf::End:
-                        off = free;
-                        break;
-                    case AlignSelf::FlexEnd:
-                        off = wrap_reverse ? 0 : free;
-                        break;
-                    case AlignSelf::Center:
-                        off = free / 2;
-                        break;
-                    case AlignSelf::Baseline:
-                        off = row ? l.max_ascent - it.baseline : (wrap_reverse ? free : 0);
-                        break;
-                    case AlignSelf::FlexStart:
-                    case AlignSelf::Stretch:
-                    case AlignSelf::Auto:
-                        off = wrap_reverse ? free : 0;
-                        break;
-                    case AlignSelf::Start:
-                        off = 0;
-                        break;
-                }
-            }
-            it.offset_cross = off + margin_cross_start(it);
+            it.offset_cross = cross_offset_in_line(c, it, l) + margin_cross_start(c, it);
         }
     }
+}
 
-    // Main-axis alignment.
-    JustifyContent jc = s.justify_content;
-    if (reverse) {
+// Main-axis alignment: auto margins take the free space first, justify-content the
+// rest. Offsets run in flow order; a reversed container flips them when placing.
+void align_main(const FlexContainer& c, std::vector<Item>& items, const std::vector<Line>& lines) {
+    const bool row = c.row;
+    JustifyContent jc = c.style.justify_content;
+    if (c.reverse) {
         if (jc == JustifyContent::Start)
             jc = JustifyContent::FlexEnd;
         else if (jc == JustifyContent::End)
@@ -472,13 +547,13 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     }
     for (const Line& l : lines) {
         const size_t n = l.end - l.begin;
-        float used = gap_main * static_cast<float>(n - 1);
+        float used = c.gap_main * static_cast<float>(n - 1);
         int auto_margins = 0;
         for (size_t i = l.begin; i < l.end; ++i) {
             used += items[i].outer_main(row, items[i].target_main);
             auto_margins += items[i].auto_main_start + items[i].auto_main_end;
         }
-        float free = inner_main - used;
+        float free = c.inner_main - used;
         float per_auto = 0;
         if (auto_margins > 0) {
             per_auto = free > 0 ? free / static_cast<float>(auto_margins) : 0;
@@ -515,61 +590,102 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         for (size_t i = l.begin; i < l.end; ++i) {
             Item& it = items[i];
             pos += it.auto_main_start ? per_auto : 0;
-            it.offset_main = pos + margin_main_start(it);
+            it.offset_main = pos + margin_main_start(c, it);
             pos += it.outer_main(row, it.target_main) + (it.auto_main_end ? per_auto : 0) +
-                   gap_main + between;
+                   c.gap_main + between;
         }
     }
+}
 
-    // Line positions.
-    {
-        float sum = 0;
-        for (size_t i = 0; i < lines.size(); ++i) sum += lines[i].cross + (i > 0 ? gap_cross : 0);
-        const float free = inner_cross - sum;
-        Distribution d;
-        if (wrap) d = distribute_free_space(s.align_content, free, lines.size());
-        const float start = d.start, between = d.between;
-        float pos = start;
-        for (Line& l : lines) {
-            l.offset = wrap_reverse ? inner_cross - pos - l.cross : pos;
-            pos += l.cross + gap_cross + between;
+// Line positions: align-content across the container, from the far side when the
+// lines wrap in reverse.
+void position_lines(const FlexContainer& c, std::vector<Line>& lines) {
+    const float free = c.inner_cross - lines_cross_sum(c, lines);
+    Distribution d;
+    if (c.wrap) d = distribute_free_space(c.style.align_content, free, lines.size());
+    float pos = d.start;
+    for (Line& l : lines) {
+        l.offset = c.wrap_reverse ? c.inner_cross - pos - l.cross : pos;
+        pos += l.cross + c.gap_cross + d.between;
+    }
+}
+
+// An item's main-axis position in the content box, flipped for a reversed container.
+float main_position(const FlexContainer& c, const Item& it) {
+    return c.reverse ? c.inner_main - it.offset_main - it.target_main : it.offset_main;
+}
+
+// The container's baseline is its first item's, from the border-box top.
+float first_baseline(const FlexContainer& c, const std::vector<Item>& items,
+                     const std::vector<Line>& lines) {
+    if (items.empty()) return NONE;
+    const Item& first = items[lines[0].begin];
+    const float item_top =
+        c.pb.t + (c.row ? lines[0].offset + first.offset_cross : main_position(c, first));
+    return item_top + (first.baseline - first.margin.t);
+}
+
+// Lays every item out at its final size and places it in the container's border box.
+void place_items(Ctx& ctx, const FlexContainer& c, const std::vector<Item>& items,
+                 const std::vector<Line>& lines, Sz final_inner) {
+    const bool row = c.row;
+    for (const Line& l : lines) {
+        for (size_t i = l.begin; i < l.end; ++i) {
+            const Item& it = items[i];
+            Sz k;
+            k.set_main(row, it.target_main);
+            k.set_cross(row, it.target_cross);
+            const AvailableSpace am = AvailableSpace::definite(it.outer_main(row, it.target_main));
+            const AvailableSpace ac =
+                AvailableSpace::definite(it.target_cross + it.margin.cross_sum(row));
+            compute(ctx, it.node, k, final_inner, row ? am : ac, row ? ac : am, Mode::Perform);
+            const float main_pos = main_position(c, it);
+            const float cross_pos = l.offset + it.offset_cross;
+            NodeLayout& cl = ctx.tree.nodes[it.node].layout;
+            cl.x = c.pb.l + (row ? main_pos : cross_pos);
+            cl.y = c.pb.t + (row ? cross_pos : main_pos);
         }
     }
+}
 
-    const float width = row ? inner_main + pb.horizontal() : inner_cross + pb.horizontal();
-    const float height = row ? inner_cross + pb.vertical() : inner_main + pb.vertical();
-    Out out{or_(r.known.w, width), or_(r.known.h, height), NONE};
-    // The container's baseline is its first item's.
-    if (!items.empty()) {
-        const Item& first = items[lines[0].begin];
-        const float item_top =
-            pb.t + (row ? lines[0].offset + first.offset_cross
-                        : (reverse ? inner_main - first.offset_main - first.target_main
-                                   : first.offset_main));
-        out.baseline = item_top + (first.baseline - first.margin.t);
+}  // namespace
+
+Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
+                 Mode mode) {
+    const Style& s = ctx.tree.nodes[node].style;
+    const Resolved sizes = resolve_container(ctx, s, known, parent, mode);
+    if (mode != Mode::Perform && def(sizes.known.w) && def(sizes.known.h)) {
+        return {sizes.known.w, sizes.known.h, NONE};
     }
+    FlexContainer container = make_container(ctx, s, sizes, parent, aw, ah);
+    std::vector<Item> items = collect_items(ctx, container, node);
+    resolve_base_sizes(ctx, container, items);
 
+    container.inner_main = container.inner.main(container.row);
+    if (!def(container.inner_main) && container.row) {
+        container.inner_main = inner_main_from_contributions(ctx, container, items);
+    }
+    cross_from_aspect_ratio(container);
+
+    std::vector<Line> lines = collect_lines(container, items);
+    if (!def(container.inner_main))
+        container.inner_main = inner_main_from_lines(container, items, lines);
+    for (const Line& l : lines) resolve_flexible_lengths(container, items, l);
+
+    hypothetical_cross_sizes(ctx, container, items);
+    line_cross_sizes(container, items, lines);
+    align_cross(container, items, lines);
+    align_main(container, items, lines);
+    position_lines(container, lines);
+
+    const Edges& pb = container.pb;
+    const bool row = container.row;
+    const float width = (row ? container.inner_main : container.inner_cross) + pb.horizontal();
+    const float height = (row ? container.inner_cross : container.inner_main) + pb.vertical();
+    Out out{or_(sizes.known.w, width), or_(sizes.known.h, height),
+            first_baseline(container, items, lines)};
     if (mode == Mode::Perform) {
-        const Sz final_inner{out.w - pb.horizontal(), out.h - pb.vertical()};
-        for (const Line& l : lines) {
-            for (size_t i = l.begin; i < l.end; ++i) {
-                const Item& it = items[i];
-                Sz k;
-                k.set_main(row, it.target_main);
-                k.set_cross(row, it.target_cross);
-                const AvailableSpace am =
-                    AvailableSpace::definite(it.outer_main(row, it.target_main));
-                const AvailableSpace ac =
-                    AvailableSpace::definite(it.target_cross + it.margin.cross_sum(row));
-                compute(ctx, it.node, k, final_inner, row ? am : ac, row ? ac : am, Mode::Perform);
-                const float main_pos =
-                    reverse ? inner_main - it.offset_main - it.target_main : it.offset_main;
-                const float cross_pos = l.offset + it.offset_cross;
-                NodeLayout& cl = ctx.tree.nodes[it.node].layout;
-                cl.x = pb.l + (row ? main_pos : cross_pos);
-                cl.y = pb.t + (row ? cross_pos : main_pos);
-            }
-        }
+        place_items(ctx, container, items, lines, {out.w - pb.horizontal(), out.h - pb.vertical()});
     }
     return out;
 }
