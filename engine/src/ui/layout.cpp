@@ -331,10 +331,16 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
         }
         AlignSelf a = s.align_self;
         if (a == AlignSelf::Auto) a = static_cast<AlignSelf>(ps.align_items);
+        // Wrapping in reverse puts the flex-relative cross start at the far side.
+        const bool wrap_reverse = ps.flex_wrap == FlexWrap::WrapReverse;
         float cross_off = 0;
         if (a == AlignSelf::Center)
             cross_off = free_cross / 2;
-        else if (a == AlignSelf::End || a == AlignSelf::FlexEnd)
+        else if (a == AlignSelf::End)
+            cross_off = free_cross;
+        else if (a == AlignSelf::FlexEnd)
+            cross_off = wrap_reverse ? 0 : free_cross;
+        else if (a != AlignSelf::Start && wrap_reverse)
             cross_off = free_cross;
         (row ? x : y) += main_off;
         (row ? y : x) += cross_off;

@@ -571,17 +571,23 @@ void align_main(const FlexContainer& c, std::vector<Item>& items, const std::vec
             case JustifyContent::SpaceBetween:
                 if (free > 0 && n > 1) between = free / static_cast<float>(n - 1);
                 break;
+            // Overflowing, both fall back to a safe centre, which is the start of the
+            // writing direction: the flex end when reversed.
             case JustifyContent::SpaceAround:
                 if (free > 0) {
                     between = free / static_cast<float>(n);
                     start = between / 2;
-                }  // overflowing: start (the fallback is a safe centre)
+                } else if (c.reverse) {
+                    start = free;
+                }
                 break;
             case JustifyContent::SpaceEvenly:
                 if (free > 0) {
                     between = free / static_cast<float>(n + 1);
                     start = between;
-                }  // overflowing: start (the fallback is a safe centre)
+                } else if (c.reverse) {
+                    start = free;
+                }
                 break;
             default:
                 break;
@@ -598,11 +604,21 @@ void align_main(const FlexContainer& c, std::vector<Item>& items, const std::vec
 }
 
 // Line positions: align-content across the container, from the far side when the
-// lines wrap in reverse.
+// lines wrap in reverse. `start` and `end` keep to the writing direction, and so does
+// the start that overflowing space-around and space-evenly fall back to: in reverse
+// that is the flex end.
 void position_lines(const FlexContainer& c, std::vector<Line>& lines) {
     const float free = c.inner_cross - lines_cross_sum(c, lines);
+    AlignContent ac = c.style.align_content;
+    if (c.wrap_reverse) {
+        if (ac == AlignContent::Start ||
+            (free < 0 && (ac == AlignContent::SpaceAround || ac == AlignContent::SpaceEvenly)))
+            ac = AlignContent::FlexEnd;
+        else if (ac == AlignContent::End)
+            ac = AlignContent::FlexStart;
+    }
     Distribution d;
-    if (c.wrap) d = distribute_free_space(c.style.align_content, free, lines.size());
+    if (c.wrap) d = distribute_free_space(ac, free, lines.size());
     float pos = d.start;
     for (Line& l : lines) {
         l.offset = c.wrap_reverse ? c.inner_cross - pos - l.cross : pos;
