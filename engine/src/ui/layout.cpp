@@ -149,7 +149,9 @@ Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent, 
 }
 
 Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
-            Mode mode) {
+            Mode mode, bool definite_h) {
+    // Without a fixed height there is nothing to be definite about: one cache entry.
+    definite_h = definite_h || !def(known.h);
     LayoutNode& n = ctx.tree.nodes[node];
     if (n.style.display == Display::None) {
         if (mode == Mode::Perform) hide_subtree(ctx, node);
@@ -160,7 +162,8 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         if ((e.mode == static_cast<uint8_t>(mode) ||
              (mode == Mode::ComputeSize && e.mode == static_cast<uint8_t>(Mode::Perform))) &&
             same(e.known_w, known.w) && same(e.known_h, known.h) && same(e.parent_w, parent.w) &&
-            same(e.parent_h, parent.h) && e.avail_w == aw && e.avail_h == ah) {
+            same(e.parent_h, parent.h) && e.avail_w == aw && e.avail_h == ah &&
+            e.definite_h == definite_h) {
             return {e.width, e.height, e.baseline};
         }
     }
@@ -181,7 +184,7 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         out = compute_grid(ctx, node, known, parent, aw, ah, mode);
         if (perform) write_box(ctx, node, parent, out);
     } else {
-        out = compute_flex(ctx, node, known, parent, aw, ah, mode);
+        out = compute_flex(ctx, node, known, parent, aw, ah, mode, definite_h);
         if (perform) write_box(ctx, node, parent, out);
     }
     if (perform) {
@@ -193,9 +196,10 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         record_content_size(ctx, node);
     }
     LayoutNode& nn = ctx.tree.nodes[node];
-    const LayoutCacheEntry entry{known.w, known.h, parent.w,    parent.h,
-                                 aw,      ah,      perform,     static_cast<uint8_t>(mode),
-                                 out.w,   out.h,   out.baseline};
+    const LayoutCacheEntry entry{known.w,  known.h,    parent.w,
+                                 parent.h, aw,         ah,
+                                 perform,  definite_h, static_cast<uint8_t>(mode),
+                                 out.w,    out.h,      out.baseline};
     if (perform) {
         // Only the latest full layout is kept: the children's boxes are its results.
         std::erase_if(nn.cache, [](const LayoutCacheEntry& e) { return e.perform; });

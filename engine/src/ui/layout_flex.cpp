@@ -32,6 +32,9 @@ struct Item {
     // The cross size the style gives, before an aspect ratio derives one: stretching
     // overrides a derived size, never a given one.
     float given_cross = NONE;
+    bool cross_auto = true;  // the cross size property is auto (a percentage is not)
+    bool stretched = false;
+    bool has_ratio = false;
 
     [[nodiscard]] float outer_main(bool row, float v) const { return v + margin.main_sum(row); }
 };
@@ -44,7 +47,8 @@ struct Line {
 };
 
 // What the steps share about the container being laid out. `inner` is its content
-// box as far as known; `inner_main` and `inner_cross` are filled in by the steps that
+// box as far as known, `pct` as far as it is definite (what the items' percentages
+// resolve against); `inner_main` and `inner_cross` are filled in by the steps that
 // find them.
 struct FlexContainer {
     const Style& style;
@@ -55,6 +59,7 @@ struct FlexContainer {
     Resolved sizes;
     Edges pb;
     Sz inner{};
+    Sz pct{};
     AvailableSpace main_avail{};
     AvailableSpace cross_avail{};
     float gap_main = 0;
@@ -97,7 +102,7 @@ AvailableSpace inner_available(float known, AvailableSpace a, float pbsum, float
 }
 
 FlexContainer make_container(const Ctx& ctx, const Style& s, const Resolved& sizes, Sz parent,
-                             AvailableSpace aw, AvailableSpace ah) {
+                             AvailableSpace aw, AvailableSpace ah, bool definite_h) {
     FlexContainer c{.style = s, .sizes = sizes, .pb = sizes.pb};
     c.row = s.flex_direction == FlexDirection::Row || s.flex_direction == FlexDirection::RowReverse;
     c.reverse = s.flex_direction == FlexDirection::RowReverse ||
@@ -107,6 +112,7 @@ FlexContainer make_container(const Ctx& ctx, const Style& s, const Resolved& siz
     const Edges& pb = c.pb;
     c.inner = {def(sizes.known.w) ? sizes.known.w - pb.horizontal() : NONE,
                def(sizes.known.h) ? sizes.known.h - pb.vertical() : NONE};
+    c.pct = {c.inner.w, definite_h ? c.inner.h : NONE};
     const Edges own_margin = ctx.edges(s.margin, parent.w);
     const AvailableSpace iaw =
         inner_available(sizes.known.w, aw, pb.horizontal(), own_margin.horizontal(), sizes.max.w);
@@ -115,8 +121,8 @@ FlexContainer make_container(const Ctx& ctx, const Style& s, const Resolved& siz
     c.main_avail = c.row ? iaw : iah;
     c.cross_avail = c.row ? iah : iaw;
     const bool row = c.row;
-    c.gap_main = or_(ctx.resolve(row ? s.column_gap : s.row_gap, c.inner.main(row)), 0.0f);
-    c.gap_cross = or_(ctx.resolve(row ? s.row_gap : s.column_gap, c.inner.cross(row)), 0.0f);
+    c.gap_main = or_(ctx.resolve(row ? s.column_gap : s.row_gap, c.pct.main(row)), 0.0f);
+    c.gap_cross = or_(ctx.resolve(row ? s.row_gap : s.column_gap, c.pct.cross(row)), 0.0f);
     return c;
 }
 
@@ -132,7 +138,7 @@ float margin_cross_start(const FlexContainer& c, const Item& it) {
 std::vector<Item> collect_items(const Ctx& ctx, const FlexContainer& c, uint32_t node) {
     const Style& s = c.style;
     const bool row = c.row;
-    const Sz inner = c.inner;
+    const Sz inner = c.pct;
     std::vector<Item> items;
     const std::vector<uint32_t>& children = ctx.tree.nodes[node].children;
     items.reserve(children.size());
@@ -147,6 +153,8 @@ std::vector<Item> collect_items(const Ctx& ctx, const FlexContainer& c, uint32_t
         it.size.w = clamp_opt(it.size.w, it.min.w, it.max.w);
         it.size.h = clamp_opt(it.size.h, it.min.h, it.max.h);
         it.given_cross = ctx.resolve(row ? cs.height : cs.width, inner.cross(row));
+        it.cross_auto = is_auto(row ? cs.height : cs.width);
+        it.has_ratio = has_aspect_ratio(cs);
         it.margin = ctx.edges(cs.margin, inner.w);
         it.auto_main_start = is_auto(row ? cs.margin.left : cs.margin.top);
         it.auto_main_end = is_auto(row ? cs.margin.right : cs.margin.bottom);
@@ -178,7 +186,16 @@ std::vector<Item> collect_items(const Ctx& ctx, const FlexContainer& c, uint32_t
 // definite cross size.
 bool stretches(const FlexContainer& c, const Item& it) {
     return !c.wrap && def(c.inner.cross(c.row)) && it.align == AlignSelf::Stretch &&
-           !def(it.given_cross) && !it.auto_cross_start && !it.auto_cross_end;
+           it.cross_auto && !it.auto_cross_start && !it.auto_cross_end;
+}
+
+// Whether an item's height, once laid out, is definite for its children's percentages:
+// a column's flexed height in a container of definite height or from a definite flex
+// basis, a row's stretched or given height, and a height from an aspect ratio.
+bool item_height_definite(const FlexContainer& c, const Item& it) {
+    if (it.has_ratio) return true;
+    if (c.row) return it.stretched || def(it.size.h);
+    return def(c.pct.h) || !it.basis_from_content;
 }
 
 float stretched_cross(const FlexContainer& c, const Item& it) {
@@ -197,7 +214,7 @@ float content_main(Ctx& ctx, const FlexContainer& c, const Item& it, AvailableSp
     Sz k;
     k.set_cross(row, stretched_cross(c, it));
     const AvailableSpace ac = c.cross_avail;
-    const Out o = compute(ctx, it.node, k, c.inner, row ? am : ac, row ? ac : am,
+    const Out o = compute(ctx, it.node, k, c.pct, row ? am : ac, row ? ac : am,
                           row ? Mode::ContentWidth : Mode::ContentHeight);
     return row ? o.w : o.h;
 }
@@ -225,7 +242,7 @@ void resolve_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item>& ite
                                               : AvailableSpace::max_content();
     for (Item& it : items) {
         const Style& cs = ctx.tree.nodes[it.node].style;
-        float basis = ctx.resolve(cs.flex_basis, c.inner.main(row));
+        float basis = ctx.resolve(cs.flex_basis, c.pct.main(row));
         if (!def(basis)) basis = it.size.main(row);
         if (!def(basis) && has_aspect_ratio(cs)) {
             const float cross = stretched_cross(c, it);
@@ -303,7 +320,7 @@ void cross_from_aspect_ratio(FlexContainer& c) {
     const float h = std::max(
         clamp_opt((c.inner_main + pb.horizontal()) / *s.aspect_ratio, c.sizes.min.h, c.sizes.max.h),
         pb.vertical());
-    c.inner.h = h - pb.vertical();
+    c.inner.h = c.pct.h = h - pb.vertical();
 }
 
 // Lines: items in order, a new line whenever the next one's hypothetical size would
@@ -440,9 +457,11 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
         k.set_main(row, it.target_main);
         k.set_cross(row, it.size.cross(row));
         const AvailableSpace am = AvailableSpace::definite(it.outer_main(row, it.target_main));
+        // A row fixes no height here but the style's own, which is definite.
+        const bool definite_h = row || item_height_definite(c, it);
         const Out o =
-            compute(ctx, it.node, k, c.inner, row ? am : c.cross_avail, row ? c.cross_avail : am,
-                    it.is_baseline ? Mode::Perform : Mode::ComputeSize);
+            compute(ctx, it.node, k, c.pct, row ? am : c.cross_avail, row ? c.cross_avail : am,
+                    it.is_baseline ? Mode::Perform : Mode::ComputeSize, definite_h);
         it.hyp_cross = row ? o.h : o.w;
         const float bl = def(o.baseline) ? o.baseline : o.h;
         it.baseline = bl + it.margin.t;
@@ -521,8 +540,9 @@ void align_cross(const FlexContainer& c, std::vector<Item>& items, const std::ve
     for (const Line& l : lines) {
         for (size_t i = l.begin; i < l.end; ++i) {
             Item& it = items[i];
-            if (it.align == AlignSelf::Stretch && !def(it.given_cross) && !it.auto_cross_start &&
-                !it.auto_cross_end) {
+            it.stretched = it.align == AlignSelf::Stretch && it.cross_auto &&
+                           !it.auto_cross_start && !it.auto_cross_end;
+            if (it.stretched) {
                 it.target_cross = std::max(clamp_opt(l.cross - it.margin.cross_sum(row),
                                                      it.min.cross(row), it.max.cross(row)),
                                            it.pb.cross_sum(row));
@@ -654,7 +674,8 @@ void place_items(Ctx& ctx, const FlexContainer& c, const std::vector<Item>& item
             const AvailableSpace am = AvailableSpace::definite(it.outer_main(row, it.target_main));
             const AvailableSpace ac =
                 AvailableSpace::definite(it.target_cross + it.margin.cross_sum(row));
-            compute(ctx, it.node, k, final_inner, row ? am : ac, row ? ac : am, Mode::Perform);
+            compute(ctx, it.node, k, final_inner, row ? am : ac, row ? ac : am, Mode::Perform,
+                    item_height_definite(c, it));
             const float main_pos = main_position(c, it);
             const float cross_pos = l.offset + it.offset_cross;
             NodeLayout& cl = ctx.tree.nodes[it.node].layout;
@@ -667,13 +688,15 @@ void place_items(Ctx& ctx, const FlexContainer& c, const std::vector<Item>& item
 }  // namespace
 
 Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
-                 Mode mode) {
+                 Mode mode, bool definite_h) {
     const Style& s = ctx.tree.nodes[node].style;
     const Resolved sizes = resolve_container(ctx, s, known, parent, mode);
     if (mode != Mode::Perform && def(sizes.known.w) && def(sizes.known.h)) {
         return {sizes.known.w, sizes.known.h, NONE};
     }
-    FlexContainer container = make_container(ctx, s, sizes, parent, aw, ah);
+    // A height the parent fixed is definite when it says so, one from the style always.
+    const bool def_h = def(known.h) ? definite_h : def(sizes.known.h);
+    FlexContainer container = make_container(ctx, s, sizes, parent, aw, ah, def_h);
     std::vector<Item> items = collect_items(ctx, container, node);
     resolve_base_sizes(ctx, container, items);
 
@@ -701,7 +724,8 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     Out out{or_(sizes.known.w, width), or_(sizes.known.h, height),
             first_baseline(container, items, lines)};
     if (mode == Mode::Perform) {
-        place_items(ctx, container, items, lines, {out.w - pb.horizontal(), out.h - pb.vertical()});
+        place_items(ctx, container, items, lines,
+                    {out.w - pb.horizontal(), def_h ? out.h - pb.vertical() : NONE});
     }
     return out;
 }

@@ -126,11 +126,14 @@ struct Ctx {
 
 // Sizes (and in Perform mode lays out) a node. `known` holds sizes fixed by the parent,
 // `parent` the containing block for percentages, `aw`/`ah` the room for the margin box.
+// `definite_h` says whether a fixed `known.h` is definite, so that the children's
+// percentage heights resolve against it; a height the parent only measured (an item's
+// content height, say) is not, and they behave as auto. Widths always resolve.
 Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
-            Mode mode);
+            Mode mode, bool definite_h = true);
 
 Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
-                 Mode mode);
+                 Mode mode, bool definite_h);
 Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
                  Mode mode);
 

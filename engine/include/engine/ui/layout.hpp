@@ -58,7 +58,8 @@ struct LayoutCacheEntry {
     float known_w, known_h, parent_w, parent_h;
     AvailableSpace avail_w, avail_h;
     bool perform;
-    uint8_t mode;  // the kind of request (see layout_internal.hpp)
+    bool definite_h;  // whether known_h resolves the children's percentages
+    uint8_t mode;     // the kind of request (see layout_internal.hpp)
     float width, height, baseline;
 };
 
