@@ -15,7 +15,9 @@
 namespace engine::render {
 namespace {
 
-constexpr int MEASURE_PX = 256;
+// SDL_ttf gives widths in whole pixels of the size it measures at: at this size that is
+// a 4096th of an em, far below what a browser's 1/64 px layout unit can tell apart.
+constexpr int MEASURE_PX = 4096;
 
 _TTF_Font* open_at(const std::vector<uint8_t>& bytes, int px) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

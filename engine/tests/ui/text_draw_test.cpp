@@ -119,7 +119,8 @@ TEST(TextDraw, wrapped_lines_are_drawn_inside_their_laid_out_box) {
                                     TextColor{WHITE}, TextLayout{justify, LineBreak::WordBoundary});
         a.h.step();
         ASSERT_NEAR(a.computed(text).size.x, 398, 0.01);
-        ASSERT_NEAR(a.computed(text).size.y, 2 * 14.4f, 0.01);  // two lines
+        // Two lines, each held to a sixty-fourth of a pixel.
+        ASSERT_NEAR(a.computed(text).size.y, 2 * std::floor(14.4f * 64) / 64, 0.001);
         uint32_t w = 0, h = 0;
         const std::vector<uint8_t> px = a.h.read_pixels(w, h);
         int left = static_cast<int>(w), right = -1;

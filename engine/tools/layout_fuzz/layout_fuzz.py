@@ -321,7 +321,9 @@ def browser_boxes(trees):
     inner = (
         "<!doctype html><html><head><meta charset=utf-8><style>" + css +
         "html,body{margin:0;padding:0;overflow:hidden}"
-        f".vp{{display:flex;position:relative;width:{w}px;height:{h}px}}"
+        # Every tree at the page's origin: boxes far down a long page come back through
+        # single floats, a sixteenth of a pixel off at a thousand trees.
+        f".vp{{display:flex;position:absolute;left:0;top:0;width:{w}px;height:{h}px}}"
         ".vp div{display:flex;position:relative;box-sizing:border-box;border:0 solid transparent;"
         "margin:0;padding:0;min-width:auto;min-height:auto}"
         "</style></head><body>" + "".join(body) +
