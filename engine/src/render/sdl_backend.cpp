@@ -28,6 +28,8 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord), "Vertex uv
 
 namespace {
 
+// Glyph pages: the first small (the picker's texts fit in it), later ones larger.
+constexpr int FIRST_ATLAS_SIZE = 512;
 constexpr int ATLAS_SIZE = 1024;
 
 std::atomic<bool>& triangles_only() {
@@ -58,12 +60,58 @@ struct Glyph {
 };
 struct Page {
     SDL_Texture* texture = nullptr;
+    int size = 0;
     int shelf_x = 0, shelf_y = 0, shelf_h = 0;
 };
 struct ImageTexture {
     uint64_t version = 0;
     SDL_Texture* texture = nullptr;
+    int halvings = 0;  // the texture is the image halved this many times
 };
+
+// How many times an image can be halved and still cover `need_w` x `need_h` device
+// pixels: a 910-pixel poster drawn 300 wide needs a texture of a quarter its pixels.
+int halvings_for(int width, int height, float need_w, float need_h) {
+    constexpr int MOST = 3;
+    int k = 0;
+    while (k < MOST && (width >> (k + 1)) > 0 && (height >> (k + 1)) > 0 &&
+           static_cast<float>(width >> (k + 1)) >= need_w &&
+           static_cast<float>(height >> (k + 1)) >= need_h)
+        ++k;
+    return k;
+}
+
+// Halves straight-alpha RGBA pixels `times` times, each output pixel the alpha-weighted
+// mean of its 2 x 2 block (an odd last row or column is left out).
+std::vector<uint8_t> halve_rgba(const std::vector<uint8_t>& src, int& width, int& height,
+                                int times) {
+    std::vector<uint8_t> cur;
+    for (int step = 0; step < times; ++step) {
+        const std::vector<uint8_t>& in = step == 0 ? src : cur;
+        const int w = width / 2, h = height / 2;
+        std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+        const auto at = [&](int x, int y) { return &in[(static_cast<size_t>(y) * width + x) * 4]; };
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* q[4] = {at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1),
+                                       at(2 * x + 1, 2 * y + 1)};
+                unsigned a = 0, c[3] = {0, 0, 0};
+                for (const uint8_t* px : q) {
+                    a += px[3];
+                    for (int i = 0; i < 3; ++i) c[i] += px[i] * px[3];
+                }
+                uint8_t* o = &out[(static_cast<size_t>(y) * w + x) * 4];
+                for (int i = 0; i < 3; ++i)
+                    o[i] = a == 0 ? 0 : static_cast<uint8_t>((c[i] + a / 2) / a);
+                o[3] = static_cast<uint8_t>((a + 2) / 4);
+            }
+        }
+        cur = std::move(out);
+        width = w;
+        height = h;
+    }
+    return cur;
+}
 
 }  // namespace
 
@@ -86,7 +134,7 @@ struct SdlBackend::Impl {
     std::vector<FillRect> interior;
     std::vector<SDL_Rect> rects;
     uint64_t commands_drawn = 0;
-    DrawList part;  // the commands reaching into one damaged rectangle
+    DrawList part;           // the commands reaching into one damaged rectangle
     bool truncates = false;  // the renderer cuts vertex coordinates down to whole pixels
     std::unique_ptr<RectSlices> slices;
     // Where each command waiting in the batch draws, so that a rectangle clear of all
@@ -195,12 +243,12 @@ struct SdlBackend::Impl {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!pages.empty()) {
                 Page& p = pages.back();
-                if (p.shelf_x + w > ATLAS_SIZE) {
+                if (p.shelf_x + w > p.size) {
                     p.shelf_x = 0;
                     p.shelf_y += p.shelf_h + 1;
                     p.shelf_h = 0;
                 }
-                if (p.shelf_y + h <= ATLAS_SIZE) {
+                if (p.shelf_x + w <= p.size && p.shelf_y + h <= p.size) {
                     g.page = static_cast<int>(pages.size() - 1);
                     g.x = p.shelf_x;
                     g.y = p.shelf_y;
@@ -210,24 +258,32 @@ struct SdlBackend::Impl {
                 }
             }
             Page np;
+            np.size = pages.empty() && w <= FIRST_ATLAS_SIZE && h <= FIRST_ATLAS_SIZE
+                          ? FIRST_ATLAS_SIZE
+                          : ATLAS_SIZE;
             np.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, ATLAS_SIZE, ATLAS_SIZE);
+                                           SDL_TEXTUREACCESS_STATIC, np.size, np.size);
             if (np.texture == nullptr) return false;
             SDL_SetTextureBlendMode(np.texture, SDL_BLENDMODE_BLEND);
-            std::vector<uint32_t> zero(static_cast<size_t>(ATLAS_SIZE) * ATLAS_SIZE, 0);
-            SDL_UpdateTexture(np.texture, nullptr, zero.data(), ATLAS_SIZE * 4);
+            std::vector<uint32_t> zero(static_cast<size_t>(np.size) * np.size, 0);
+            SDL_UpdateTexture(np.texture, nullptr, zero.data(), np.size * 4);
             pages.push_back(np);
         }
         return false;
     }
 
-    SDL_Texture* image_texture(const ImagePixels& img) {
+    // The image's texture, at the smallest halving that still covers `need_w` x `need_h`
+    // device pixels; a texture made for a smaller drawing is made again, larger.
+    SDL_Texture* image_texture(const ImagePixels& img, float need_w, float need_h) {
         if (img.width <= 0 || img.height <= 0) return nullptr;
-        if (auto it = images.find(img.id);
-            it != images.end() && it->second.texture != nullptr && it->second.version == img.version)
+        const int halvings = halvings_for(img.width, img.height, need_w, need_h);
+        if (auto it = images.find(img.id); it != images.end() && it->second.texture != nullptr &&
+                                           it->second.version == img.version &&
+                                           it->second.halvings <= halvings)
             return it->second.texture;
         const size_t size = static_cast<size_t>(img.width) * img.height * 4;
-        const std::vector<uint8_t>* pixels = img.rgba && !img.rgba->empty() ? img.rgba.get() : nullptr;
+        const std::vector<uint8_t>* pixels =
+            img.rgba && !img.rgba->empty() ? img.rgba.get() : nullptr;
         // The asset gave its pixels up after an earlier upload: decode them again.
         std::vector<uint8_t> decoded;
         if (pixels == nullptr && img.encoded) {
@@ -239,14 +295,21 @@ struct SdlBackend::Impl {
             }
         }
         if (pixels == nullptr || pixels->size() < size) return nullptr;
+        int w = img.width, h = img.height;
+        std::vector<uint8_t> halved;
+        if (halvings > 0) {
+            halved = halve_rgba(*pixels, w, h, halvings);
+            pixels = &halved;
+        }
         ImageTexture& t = images[img.id];
         if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
-        t.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                      img.width, img.height);
+        t.texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
         t.version = img.version;
+        t.halvings = halvings;
         if (t.texture != nullptr) {
             SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-            SDL_UpdateTexture(t.texture, nullptr, pixels->data(), img.width * 4);
+            SDL_UpdateTexture(t.texture, nullptr, pixels->data(), w * 4);
         }
         return t.texture;
     }
@@ -273,7 +336,7 @@ struct SdlBackend::Impl {
                 const Glyph& g = glyph(*cmd.face, px, (*cps)[i]);
                 if (g.page < 0) continue;
                 Triangles& out = target(pages[g.page].texture, clip);
-                const float k = 1.0f / ATLAS_SIZE;
+                const float k = 1.0f / static_cast<float>(pages[g.page].size);
                 const float u0 = g.x * k, v0 = g.y * k, u1 = (g.x + g.w) * k, v1 = (g.y + g.h) * k;
                 const float pen = line.x + pens[i];
                 if (upright) {
@@ -395,7 +458,9 @@ void SdlBackend::draw(const DrawList& list) {
         } else if (const auto* me = std::get_if<MeshCmd>(&c.shape)) {
             tessellate_mesh(*me, c.transform, m.target(nullptr, c.clip));
         } else if (const auto* im = std::get_if<ImageCmd>(&c.shape)) {
-            if (SDL_Texture* tex = m.image_texture(im->image)) {
+            const float scale = c.transform.scale();
+            if (SDL_Texture* tex =
+                    m.image_texture(im->image, std::abs(im->w) * scale, std::abs(im->h) * scale)) {
                 tessellate_quad(im->x, im->y, im->w, im->h, 0, 0, 1, 1, im->tint, c.transform,
                                 m.target(tex, c.clip));
             }
@@ -423,8 +488,8 @@ bool SdlBackend::draw_kept(const DrawList& list, int width, int height, Color cl
     }
     bool fresh = false;
     if (m.kept == nullptr && !m.kept_failed && width > 0 && height > 0) {
-        m.kept = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_TARGET, width, height);
+        m.kept = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   width, height);
         m.kept_failed = m.kept == nullptr;
         m.kept_w = width;
         m.kept_h = height;
@@ -434,8 +499,7 @@ bool SdlBackend::draw_kept(const DrawList& list, int width, int height, Color cl
     auto byte = [](float v) {
         return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
     };
-    SDL_SetRenderDrawColor(m.renderer, byte(clear.r), byte(clear.g), byte(clear.b),
-                           byte(clear.a));
+    SDL_SetRenderDrawColor(m.renderer, byte(clear.r), byte(clear.g), byte(clear.b), byte(clear.a));
     const bool partial = kept && !fresh && only != nullptr && bounds != nullptr &&
                          bounds->size() == list.commands.size();
     if (partial) {

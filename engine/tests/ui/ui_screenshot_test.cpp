@@ -92,9 +92,8 @@ TEST(UiScreenshot, a_file_image_gives_up_its_pixels_once_drawn_and_looks_the_sam
     const Image& pixels = *a.world().resource<Assets<Image>>().get(made);
     const std::string path = (vg::testing::test_root() / "gradient.png").string();
     ASSERT_TRUE(
-        render::save_png({static_cast<int>(pixels.width), static_cast<int>(pixels.height),
-                          pixels.rgba},
-                         path)
+        render::save_png(
+            {static_cast<int>(pixels.width), static_cast<int>(pixels.height), pixels.rgba}, path)
             .ok());
     std::ifstream in(path, std::ios::binary);
     auto file = AssetLoader<Image>::load(
@@ -137,9 +136,39 @@ TEST(UiScreenshot, an_image_changed_in_place_draws_its_new_pixels) {
     EXPECT_EQ(pixel()[2], 160);
     // Same buffer, same size: only the store knows it changed.
     Image* img = a.world().resource_mut<Assets<Image>>().get_mut(made);
-    for (size_t i = 0; i < img->rgba.size(); i += 4) img->rgba[i] = 255, img->rgba[i + 1] = img->rgba[i + 2] = 0;
+    for (size_t i = 0; i < img->rgba.size(); i += 4)
+        img->rgba[i] = 255, img->rgba[i + 1] = img->rgba[i + 2] = 0;
     a.h.step();
     EXPECT_EQ(pixel(), (std::array<uint8_t, 3>{255, 0, 0}));
+}
+
+// An image drawn much smaller than its pixels is shown from a halved copy (the mean of
+// each block), and drawn large again it shows every pixel.
+TEST(UiScreenshot, an_image_drawn_small_then_large_shows_its_full_detail) {
+    UiApp a(small_window());
+    a.world().insert_resource(ClearColor{0, 0, 0, 1});
+    Image stripes;  // one-pixel columns, white and black
+    stripes.width = 96;
+    stripes.height = 48;
+    stripes.rgba.resize(96 * 48 * 4);
+    for (uint32_t i = 0; i < 96 * 48; ++i) {
+        const uint8_t v = (i % 96) % 2 == 0 ? 255 : 0;
+        stripes.rgba[i * 4] = stripes.rgba[i * 4 + 1] = stripes.rgba[i * 4 + 2] = v;
+        stripes.rgba[i * 4 + 3] = 255;
+    }
+    const Handle<Image> made = a.world().resource_mut<Assets<Image>>().add(std::move(stripes));
+    const Entity shown = a.spawn(a.root(sized(240, 60)), sized(24, 12), ImageNode{made, WHITE});
+    a.h.step();
+    const auto red_at = [&](int x, int y) {
+        const render::RgbaImage img = frame(a);
+        return static_cast<int>(img.pixels[(static_cast<size_t>(y) * img.width + x) * 4]);
+    };
+    EXPECT_NEAR(red_at(10, 6), 128, 2);
+    Node& node = *a.world().get_mut<Node>(shown);
+    node.width = Val::px(96);
+    node.height = Val::px(48);
+    a.h.step();
+    for (int x = 40; x < 44; ++x) EXPECT_EQ(red_at(x, 20), x % 2 == 0 ? 255 : 0) << x;
 }
 
 TEST(UiScreenshot, scene_meshes_draw_beneath_the_ui) {
