@@ -23,7 +23,8 @@ struct Item {
     bool basis_from_content = false;
     float target_main = 0;
     bool frozen = false;
-    float hyp_cross = 0;
+    float hyp_cross = 0;  // what the item asks of its line
+    float own_cross = 0;  // its cross size unless stretched
     float target_cross = 0;
     float baseline = 0;  // from the margin-box top, for baseline alignment
     float offset_main = 0;
@@ -219,16 +220,23 @@ float content_main(Ctx& ctx, const FlexContainer& c, const Item& it, AvailableSp
     return row ? o.w : o.h;
 }
 
+// The main size an aspect ratio gives the item from a cross size its style or a
+// stretch fixes; none without one (a cross size the ratio itself derived transfers
+// nothing back).
+float main_from_ratio(const FlexContainer& c, const Item& it, const Style& cs) {
+    if (!has_aspect_ratio(cs)) return NONE;
+    const float cross = stretches(c, it) || def(it.given_cross) ? stretched_cross(c, it) : NONE;
+    if (!def(cross)) return NONE;
+    return c.row ? cross * *cs.aspect_ratio : cross / *cs.aspect_ratio;
+}
+
 // The automatic minimum main size: the content's min-content size, but never more than
 // a definite preferred or maximum size.
 float automatic_min_main(Ctx& ctx, const FlexContainer& c, Item& it, const Style& cs) {
     const bool row = c.row;
     float mn = it.min_content_main = content_main(ctx, c, it, AvailableSpace::min_content());
-    // A cross size the ratio itself derived transfers nothing back.
-    const float cross = stretches(c, it) || def(it.given_cross) ? stretched_cross(c, it) : NONE;
-    if (has_aspect_ratio(cs) && def(cross)) {
-        mn = std::max(mn, row ? cross * *cs.aspect_ratio : cross / *cs.aspect_ratio);
-    }
+    const float from_ratio = main_from_ratio(c, it, cs);
+    if (def(from_ratio)) mn = std::max(mn, from_ratio);
     if (def(it.size.main(row))) mn = std::min(mn, it.size.main(row));
     if (def(it.max_main)) mn = std::min(mn, it.max_main);
     return mn;
@@ -289,10 +297,13 @@ float inner_main_from_contributions(Ctx& ctx, const FlexContainer& c,
             if (!it.basis_from_content && it.shrink == 0) v = std::max(v, it.basis);
             return clamped(v);
         };
+        // The preferred size, else what an aspect ratio gives from a fixed cross size,
+        // stands for the content.
+        float own_main = it.size.main(row);
+        if (!def(own_main)) own_main = main_from_ratio(c, it, ctx.tree.nodes[it.node].style);
         const float mx = contribution(
-            def(it.size.main(row)) ? it.size.main(row)
-                                   : content_main(ctx, c, it, AvailableSpace::max_content()));
-        float mn = it.size.main(row);
+            def(own_main) ? own_main : content_main(ctx, c, it, AvailableSpace::max_content()));
+        float mn = own_main;
         if (!def(mn)) {
             mn = def(it.min_content_main) ? it.min_content_main
                                           : content_main(ctx, c, it, AvailableSpace::min_content());
@@ -448,6 +459,16 @@ void resolve_flexible_lengths(const FlexContainer& c, std::vector<Item>& items, 
     }
 }
 
+// The cross size an aspect ratio gives an item without a given one from its flexed
+// main size (not the preferred one); none otherwise.
+float cross_from_flexed_main(const Ctx& ctx, const FlexContainer& c, const Item& it) {
+    const Style& cs = ctx.tree.nodes[it.node].style;
+    if (def(it.given_cross) || !has_aspect_ratio(cs)) return NONE;
+    const float r = *cs.aspect_ratio;
+    const float cross = c.row ? it.target_main / r : it.target_main * r;
+    return clamp_opt(cross, it.min.cross(c.row), it.max.cross(c.row));
+}
+
 // Hypothetical cross sizes: each item laid out at its main size (fully, when its
 // baseline is needed).
 void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item>& items) {
@@ -455,7 +476,12 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
     for (Item& it : items) {
         Sz k;
         k.set_main(row, it.target_main);
-        k.set_cross(row, it.size.cross(row));
+        // A column sized by its items takes their widths from their preferred sizes;
+        // only the item itself follows its flexed height.
+        const float from_ratio = cross_from_flexed_main(ctx, c, it);
+        const bool preferred_contribution = !row && !def(c.inner.cross(row));
+        k.set_cross(row,
+                    def(from_ratio) && !preferred_contribution ? from_ratio : it.size.cross(row));
         const AvailableSpace am = AvailableSpace::definite(it.outer_main(row, it.target_main));
         // A row fixes no height here but the style's own, which is definite.
         const bool definite_h = row || item_height_definite(c, it);
@@ -463,6 +489,7 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
             compute(ctx, it.node, k, c.pct, row ? am : c.cross_avail, row ? c.cross_avail : am,
                     it.is_baseline ? Mode::Perform : Mode::ComputeSize, definite_h);
         it.hyp_cross = row ? o.h : o.w;
+        it.own_cross = def(from_ratio) ? std::max(from_ratio, it.pb.cross_sum(row)) : it.hyp_cross;
         const float bl = def(o.baseline) ? o.baseline : o.h;
         it.baseline = bl + it.margin.t;
     }
@@ -547,7 +574,7 @@ void align_cross(const FlexContainer& c, std::vector<Item>& items, const std::ve
                                                      it.min.cross(row), it.max.cross(row)),
                                            it.pb.cross_sum(row));
             } else {
-                it.target_cross = it.hyp_cross;
+                it.target_cross = it.own_cross;
             }
             it.offset_cross = cross_offset_in_line(c, it, l) + margin_cross_start(c, it);
         }
