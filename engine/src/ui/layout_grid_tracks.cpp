@@ -38,28 +38,24 @@ bool spans_flex(const std::vector<Track>& tracks, ItemSpan span) {
     return false;
 }
 
-// Fixed minimums are the base sizes; fixed maximums the growth limits, intrinsic ones
-// unlimited until the items say otherwise.
+// Fixed minimums are the base sizes; fixed maximums the growth limits, intrinsic and
+// flexible ones unlimited until the items say otherwise.
 void initialise_tracks(std::vector<Track>& tracks) {
     for (Track& t : tracks) {
         t.base = t.fn.min.kind == TrackKind::Px ? t.fn.min.value : 0.0f;
-        if (t.fn.max.kind == TrackKind::Px)
-            t.growth = std::max(t.fn.max.value, t.base);
-        else if (t.is_flex())
-            t.growth = t.base;
-        else
-            t.growth = INF;
+        t.growth = t.fn.max.kind == TrackKind::Px ? std::max(t.fn.max.value, t.base) : INF;
     }
 }
 
-// Items in one track raise its intrinsic minimum to their contribution and its intrinsic
-// maximum to their content size. A growth limit still unlimited then is the base size.
+// Items in one inflexible track raise its intrinsic minimum to their contribution and
+// its intrinsic maximum to their content size.
 void size_to_single_track_items(std::vector<Track>& tracks, const std::vector<GridItem>& items,
                                 int axis) {
     for (const GridItem& it : items) {
         const ItemSpan span = span_on(it, axis);
         if (span.count != 1) continue;
         Track& t = tracks[span.start];
+        if (t.is_flex()) continue;
         switch (t.fn.min.kind) {
             case TrackKind::Auto:
                 t.base = std::max(t.base, it.min_contrib[axis]);
@@ -73,58 +69,228 @@ void size_to_single_track_items(std::vector<Track>& tracks, const std::vector<Gr
             default:
                 break;
         }
-        if (t.is_flex()) continue;
-        float c = -1;
+        // A negative contribution (negative margins) still limits the track.
+        float c = NONE;
         if (t.fn.max.kind == TrackKind::MinContent)
             c = it.min_content[axis];
         else if (t.fn.max.kind == TrackKind::MaxContent || t.fn.max.kind == TrackKind::Auto) {
             c = it.max_content[axis];
         }
-        if (c >= 0) t.growth = t.growth == INF ? c : std::max(t.growth, c);
+        if (def(c)) t.growth = t.growth == INF ? c : std::max(t.growth, c);
+    }
+    for (Track& t : tracks) t.growth = std::max(t.growth, t.base);
+}
+
+enum class Contribution { Minimum, MinContent, MaxContent };
+
+float contribution(const GridItem& it, int axis, Contribution c) {
+    switch (c) {
+        case Contribution::Minimum:
+            return it.min_contrib[axis];
+        case Contribution::MinContent:
+            return it.min_content[axis];
+        case Contribution::MaxContent:
+            return it.max_content[axis];
+    }
+    return 0;
+}
+
+bool has_intrinsic_min(const Track& t) {
+    return is_intrinsic(t.fn.min.kind);
+}
+bool has_content_min(const Track& t) {
+    return t.fn.min.kind == TrackKind::MinContent || t.fn.min.kind == TrackKind::MaxContent;
+}
+bool has_max_content_min(const Track& t) {
+    return t.fn.min.kind == TrackKind::MaxContent;
+}
+bool has_intrinsic_max(const Track& t) {
+    return is_intrinsic(t.fn.max.kind);
+}
+bool has_max_content_max(const Track& t) {
+    return t.fn.max.kind == TrackKind::MaxContent || t.fn.max.kind == TrackKind::Auto;
+}
+bool any_track(const Track&) {
+    return true;
+}
+
+// One round of growing tracks for spanning items: which size it grows (base sizes or
+// growth limits), by which contribution, in which tracks, and which of those take what
+// is left once every one has reached its limit.
+struct GrowthStep {
+    bool growth_limits;
+    Contribution contribution;
+    bool (*affects)(const Track&);
+    bool (*beyond_limits)(const Track&);
+};
+
+// Shares `space` equally among the tracks `picked`, none growing past its `room`;
+// returns what is left once all are full.
+float share_up_to_limits(const std::vector<float>& room, std::vector<float>& increase,
+                         const std::vector<int>& picked, float space) {
+    for (size_t round = 0; round <= picked.size() && space > 0.0001f; ++round) {
+        int open = 0;
+        for (int k : picked) open += increase[k] < room[k];
+        if (open == 0) break;
+        const float share = space / static_cast<float>(open);
+        for (int k : picked) {
+            if (increase[k] >= room[k]) continue;
+            const float d = std::min(share, room[k] - increase[k]);
+            increase[k] += d;
+            space -= d;
+        }
+    }
+    return space;
+}
+
+// Grows the tracks for one group of items: each item's contribution beyond the sizes
+// of the tracks it spans is shared among the affected ones, equally up to their limits
+// (an unlimited growth limit, or one just become limited, has none), then among the
+// ones the step prefers, or for items crossing flexible tracks by their flex factors.
+// Each track grows by the most any item asked of it.
+void grow_tracks_for_items(std::vector<Track>& tracks, const std::vector<const GridItem*>& group,
+                           int axis, float gap, const GrowthStep& step,
+                           std::vector<bool>& infinitely_growable, bool by_flex) {
+    std::vector<float> planned(tracks.size(), NONE);
+    std::vector<int> affected;
+    std::vector<float> room;
+    std::vector<float> increase;
+    std::vector<int> picked;
+    for (const GridItem* it : group) {
+        const ItemSpan span = span_on(*it, axis);
+        affected.clear();
+        float space =
+            contribution(*it, axis, step.contribution) - gap * static_cast<float>(span.count - 1);
+        for (int i = span.start; i < span.start + span.count; ++i) {
+            const Track& t = tracks[i];
+            space -= step.growth_limits && t.growth != INF ? t.growth : t.base;
+            if (step.affects(t)) affected.push_back(i);
+        }
+        if (affected.empty()) continue;
+        room.assign(affected.size(), 0.0f);
+        increase.assign(affected.size(), 0.0f);
+        if (space > 0) {
+            if (by_flex) {
+                float factors = 0;
+                for (int i : affected) factors += tracks[i].fn.max.value;
+                const float n = static_cast<float>(affected.size());
+                for (size_t k = 0; k < affected.size(); ++k) {
+                    const float f = tracks[affected[k]].fn.max.value;
+                    increase[k] = factors >= 1  ? space * f / factors
+                                  : factors > 0 ? space * f + space * (1 - factors) / n
+                                                : space / n;
+                }
+            } else {
+                picked.clear();
+                for (size_t k = 0; k < affected.size(); ++k) {
+                    const Track& t = tracks[affected[k]];
+                    if (!step.growth_limits)
+                        room[k] = t.growth - t.base;
+                    else
+                        room[k] = t.growth == INF || infinitely_growable[affected[k]] ? INF : 0.0f;
+                    picked.push_back(static_cast<int>(k));
+                }
+                space = share_up_to_limits(room, increase, picked, space);
+                if (space > 0.0001f) {
+                    picked.clear();
+                    for (size_t k = 0; k < affected.size(); ++k) {
+                        if (step.beyond_limits(tracks[affected[k]]))
+                            picked.push_back(static_cast<int>(k));
+                    }
+                    if (picked.empty()) {
+                        for (size_t k = 0; k < affected.size(); ++k)
+                            picked.push_back(static_cast<int>(k));
+                    }
+                    for (int k : picked) increase[k] += space / static_cast<float>(picked.size());
+                }
+            }
+        }
+        for (size_t k = 0; k < affected.size(); ++k) {
+            float& p = planned[affected[k]];
+            p = def(p) ? std::max(p, increase[k]) : increase[k];
+        }
+    }
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (!def(planned[i])) continue;
+        Track& t = tracks[i];
+        if (!step.growth_limits) {
+            t.base += planned[i];
+        } else if (t.growth == INF) {
+            t.growth = t.base + planned[i];
+            if (step.contribution == Contribution::MinContent) infinitely_growable[i] = true;
+        } else {
+            t.growth += planned[i];
+        }
+    }
+}
+
+// Items over several tracks grow them by what they need beyond the tracks' sizes: items
+// over inflexible tracks a group per span length, shortest first, then every item
+// crossing a flexible track, which grows only those. An unlimited growth limit left
+// then is the base size.
+void size_to_spanning_items(std::vector<Track>& tracks, const std::vector<GridItem>& items,
+                            int axis, float gap) {
+    std::vector<const GridItem*> spanning;
+    std::vector<const GridItem*> crossing_flex;
+    for (const GridItem& it : items) {
+        const ItemSpan span = span_on(it, axis);
+        if (spans_flex(tracks, span))
+            crossing_flex.push_back(&it);
+        else if (span.count > 1)
+            spanning.push_back(&it);
+    }
+    if (!spanning.empty() || !crossing_flex.empty()) {
+        std::stable_sort(spanning.begin(), spanning.end(),
+                         [&](const GridItem* a, const GridItem* b) {
+                             return span_on(*a, axis).count < span_on(*b, axis).count;
+                         });
+        static constexpr GrowthStep steps[] = {
+            {false, Contribution::Minimum, has_intrinsic_min, has_intrinsic_max},
+            {false, Contribution::MinContent, has_content_min, has_intrinsic_max},
+            {false, Contribution::MaxContent, has_max_content_min, has_max_content_max},
+            {true, Contribution::MinContent, has_intrinsic_max, any_track},
+            {true, Contribution::MaxContent, has_max_content_max, any_track},
+        };
+        std::vector<bool> infinitely_growable(tracks.size(), false);
+        std::vector<const GridItem*> group;
+        for (size_t a = 0; a < spanning.size();) {
+            const int n = span_on(*spanning[a], axis).count;
+            size_t b = a;
+            while (b < spanning.size() && span_on(*spanning[b], axis).count == n) ++b;
+            group.assign(spanning.begin() + static_cast<std::ptrdiff_t>(a),
+                         spanning.begin() + static_cast<std::ptrdiff_t>(b));
+            std::fill(infinitely_growable.begin(), infinitely_growable.end(), false);
+            for (const GrowthStep& step : steps) {
+                grow_tracks_for_items(tracks, group, axis, gap, step, infinitely_growable, false);
+                if (!step.growth_limits && step.contribution == Contribution::MaxContent) {
+                    for (Track& t : tracks) t.growth = std::max(t.growth, t.base);
+                }
+            }
+            a = b;
+        }
+        // Only the flexible tracks grow, and only their base sizes.
+        auto flexible_intrinsic_min = [](const Track& t) {
+            return t.is_flex() && has_intrinsic_min(t);
+        };
+        auto flexible_content_min = [](const Track& t) {
+            return t.is_flex() && has_content_min(t);
+        };
+        auto flexible_max_content_min = [](const Track& t) {
+            return t.is_flex() && has_max_content_min(t);
+        };
+        const GrowthStep flex_steps[] = {
+            {false, Contribution::Minimum, flexible_intrinsic_min, any_track},
+            {false, Contribution::MinContent, flexible_content_min, any_track},
+            {false, Contribution::MaxContent, flexible_max_content_min, any_track},
+        };
+        for (const GrowthStep& step : flex_steps) {
+            grow_tracks_for_items(tracks, crossing_flex, axis, gap, step, infinitely_growable,
+                                  true);
+        }
     }
     for (Track& t : tracks) {
         if (t.growth == INF) t.growth = t.base;
         t.growth = std::max(t.growth, t.base);
-    }
-}
-
-// Items over several tracks share out what they need beyond the tracks' sizes: their
-// contribution among the intrinsic minimums (the flexible tracks only, when they span
-// one), their content size among the intrinsic maximums.
-void size_to_spanning_items(std::vector<Track>& tracks, const std::vector<GridItem>& items,
-                            int axis, float gap) {
-    for (const GridItem& it : items) {
-        const ItemSpan span = span_on(it, axis);
-        const int n = span.count;
-        if (n == 1) continue;
-        const int s0 = span.start;
-        const bool flex = spans_flex(tracks, span);
-        std::vector<int> grow_min;
-        float base_sum = gap * static_cast<float>(n - 1);
-        std::vector<int> grow_max;
-        for (int i = s0; i < s0 + n; ++i) {
-            base_sum += tracks[i].base;
-            if (is_intrinsic(tracks[i].fn.min.kind) && (!flex || tracks[i].is_flex())) {
-                grow_min.push_back(i);
-            }
-            if (!flex && is_intrinsic(tracks[i].fn.max.kind)) grow_max.push_back(i);
-        }
-        const float extra = it.min_contrib[axis] - base_sum;
-        if (extra > 0 && !grow_min.empty()) {
-            for (int i : grow_min) {
-                tracks[i].base += extra / static_cast<float>(grow_min.size());
-                tracks[i].growth = std::max(tracks[i].growth, tracks[i].base);
-            }
-        }
-        // Growth limits grow by what the item needs beyond them once the base sizes have
-        // taken their share.
-        float growth_sum = gap * static_cast<float>(n - 1);
-        for (int i = s0; i < s0 + n; ++i) growth_sum += tracks[i].growth;
-        const float extra_g = it.max_content[axis] - growth_sum;
-        if (extra_g > 0 && !grow_max.empty()) {
-            for (int i : grow_max)
-                tracks[i].growth += extra_g / static_cast<float>(grow_max.size());
-        }
     }
 }
 
