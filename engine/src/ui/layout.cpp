@@ -191,7 +191,11 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         ++ctx.tree.boxes_computed;
         const float w = out.w;
         const float h = out.h;
-        offset_relative_children(ctx, node, w, h);
+        // A grid item's containing block is its grid area: the grid moves its own items.
+        if (n.style.display != Display::Grid) {
+            const Resolved r = resolve_container(ctx, n.style, known, parent, mode);
+            offset_relative_children(ctx, node, w, h, height_definite(known, definite_h, r));
+        }
         layout_absolute_children(ctx, node, w, h, n.style.display != Display::Grid);
         record_content_size(ctx, node);
     }
@@ -229,15 +233,16 @@ std::pair<float, float> relative_offset(const Ctx& ctx, const Style& s, float cb
                           : 0.0f};
 }
 
-void offset_relative_children(Ctx& ctx, uint32_t node, float width, float height) {
-    // A grid item's containing block is its grid area: the grid moves its own items.
-    if (ctx.tree.nodes[node].style.display == Display::Grid) return;
+void offset_relative_children(Ctx& ctx, uint32_t node, float width, float height,
+                              bool height_definite) {
     const NodeLayout& pl = ctx.tree.nodes[node].layout;
     // Percentages are of the content box.
     const float cw =
         std::max(0.0f, width - pl.border[0] - pl.border[1] - pl.padding[0] - pl.padding[1]);
     const float ch =
-        std::max(0.0f, height - pl.border[2] - pl.border[3] - pl.padding[2] - pl.padding[3]);
+        height_definite
+            ? std::max(0.0f, height - pl.border[2] - pl.border[3] - pl.padding[2] - pl.padding[3])
+            : NONE;
     for (uint32_t child : ctx.tree.nodes[node].children) {
         LayoutNode& c = ctx.tree.nodes[child];
         if (c.style.display == Display::None) continue;

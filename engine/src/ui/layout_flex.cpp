@@ -721,8 +721,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     if (mode != Mode::Perform && def(sizes.known.w) && def(sizes.known.h)) {
         return {sizes.known.w, sizes.known.h, NONE};
     }
-    // A height the parent fixed is definite when it says so, one from the style always.
-    const bool def_h = def(known.h) ? definite_h : def(sizes.known.h);
+    const bool def_h = height_definite(known, definite_h, sizes);
     FlexContainer container = make_container(ctx, s, sizes, parent, aw, ah, def_h);
     std::vector<Item> items = collect_items(ctx, container, node);
     resolve_base_sizes(ctx, container, items);

@@ -141,8 +141,10 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
 // containing block's `cb_w` and `cb_h`; (0, 0) for any other box.
 [[nodiscard]] std::pair<float, float> relative_offset(const Ctx& ctx, const Style& s, float cb_w,
                                                       float cb_h);
-// Moves the relatively positioned children of a laid-out flex container by their insets.
-void offset_relative_children(Ctx& ctx, uint32_t node, float width, float height);
+// Moves the relatively positioned children of a laid-out flex container by their insets;
+// with `height_definite` false their percentage top and bottom are auto.
+void offset_relative_children(Ctx& ctx, uint32_t node, float width, float height,
+                              bool height_definite);
 // Places the absolutely positioned children of a laid-out container against its
 // padding box (or the grid area `ctx.grid_areas` names); `is_flex` says whether a child
 // without insets takes its static position from the flex container's alignment.
@@ -208,5 +210,10 @@ struct Resolved {
 };
 [[nodiscard]] Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent,
                                          Mode mode);
+// Whether a container's height resolves its children's percentages: one the parent
+// fixed when the parent says it is definite, one from the container's style always.
+[[nodiscard]] inline bool height_definite(Sz known, bool definite_h, const Resolved& r) {
+    return def(known.h) ? definite_h : def(r.known.h);
+}
 
 }  // namespace engine::ui::detail
