@@ -237,7 +237,11 @@ float automatic_min_main(Ctx& ctx, const FlexContainer& c, Item& it, const Style
     float mn = it.min_content_main = content_main(ctx, c, it, AvailableSpace::min_content());
     const float from_ratio = main_from_ratio(c, it, cs);
     if (def(from_ratio)) mn = std::max(mn, from_ratio);
-    if (def(it.size.main(row))) mn = std::min(mn, it.size.main(row));
+    // Only a size the style gives caps it, not one an aspect ratio derived.
+    const float given_main =
+        clamp_opt(ctx.resolve(row ? cs.width : cs.height, c.pct.main(row)), it.min.main(row),
+                  it.max_main);
+    if (def(given_main)) mn = std::min(mn, given_main);
     if (def(it.max_main)) mn = std::min(mn, it.max_main);
     return mn;
 }
@@ -602,8 +606,10 @@ void align_main(const FlexContainer& c, std::vector<Item>& items, const std::vec
         }
         float free = c.inner_main - used;
         float per_auto = 0;
-        if (auto_margins > 0) {
-            per_auto = free > 0 ? free / static_cast<float>(auto_margins) : 0;
+        // Auto margins take what is left; overflowing, they are zero and justify-content
+        // places the items.
+        if (auto_margins > 0 && free > 0) {
+            per_auto = free / static_cast<float>(auto_margins);
             free = 0;
         }
         float start = 0, between = 0;
