@@ -238,9 +238,8 @@ float automatic_min_main(Ctx& ctx, const FlexContainer& c, Item& it, const Style
     const float from_ratio = main_from_ratio(c, it, cs);
     if (def(from_ratio)) mn = std::max(mn, from_ratio);
     // Only a size the style gives caps it, not one an aspect ratio derived.
-    const float given_main =
-        clamp_opt(ctx.resolve(row ? cs.width : cs.height, c.pct.main(row)), it.min.main(row),
-                  it.max_main);
+    const float given_main = clamp_opt(ctx.resolve(row ? cs.width : cs.height, c.pct.main(row)),
+                                       it.min.main(row), it.max_main);
     if (def(given_main)) mn = std::min(mn, given_main);
     if (def(it.max_main)) mn = std::min(mn, it.max_main);
     return mn;
