@@ -254,6 +254,9 @@ void resolve_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item>& ite
     for (Item& it : items) {
         const Style& cs = ctx.tree.nodes[it.node].style;
         float basis = ctx.resolve(cs.flex_basis, c.pct.main(row));
+        // The preferred size as given: the min and max clamp the hypothetical size, not
+        // the base size that shrinking weighs and measures free space from.
+        if (!def(basis)) basis = ctx.resolve(row ? cs.width : cs.height, c.pct.main(row));
         if (!def(basis)) basis = it.size.main(row);
         if (!def(basis) && has_aspect_ratio(cs)) {
             const float cross = stretched_cross(c, it);
@@ -537,6 +540,30 @@ void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vec
     }
 }
 
+// In a wrapping column an item that is not stretched fits its width to its line rather
+// than to the container, as browsers lay it out; its height stays what the
+// container's width gave it.
+void fit_cross_to_lines(Ctx& ctx, const FlexContainer& c, std::vector<Item>& items,
+                        const std::vector<Line>& lines) {
+    if (c.row || !c.wrap) return;
+    for (const Line& l : lines) {
+        for (size_t i = l.begin; i < l.end; ++i) {
+            Item& it = items[i];
+            // An aspect ratio gives the item its width from its height already.
+            if (!it.cross_auto || def(cross_from_flexed_main(ctx, c, it)) ||
+                (it.align == AlignSelf::Stretch && !it.auto_cross_start && !it.auto_cross_end)) {
+                continue;
+            }
+            Sz k;
+            k.h = it.target_main;
+            const Out o = compute(ctx, it.node, k, c.pct, AvailableSpace::definite(l.cross),
+                                  AvailableSpace::definite(it.outer_main(false, it.target_main)),
+                                  Mode::ComputeSize, item_height_definite(c, it));
+            it.own_cross = o.w;
+        }
+    }
+}
+
 // Where an item sits across its line: by its auto margins, else by its alignment.
 float cross_offset_in_line(const FlexContainer& c, const Item& it, const Line& l) {
     const float free = l.cross - it.target_cross - it.margin.cross_sum(c.row);
@@ -744,6 +771,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
 
     hypothetical_cross_sizes(ctx, container, items);
     line_cross_sizes(container, items, lines);
+    fit_cross_to_lines(ctx, container, items, lines);
     align_cross(container, items, lines);
     align_main(container, items, lines);
     position_lines(container, lines);
