@@ -255,9 +255,13 @@ void resolve_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item>& ite
         const Style& cs = ctx.tree.nodes[it.node].style;
         float basis = ctx.resolve(cs.flex_basis, c.pct.main(row));
         // The preferred size as given: the min and max clamp the hypothetical size, not
-        // the base size that shrinking weighs and measures free space from.
-        if (!def(basis)) basis = ctx.resolve(row ? cs.width : cs.height, c.pct.main(row));
-        if (!def(basis)) basis = it.size.main(row);
+        // the base size that shrinking weighs and measures free space from. A percentage
+        // basis of an indefinite size is a content basis: the preferred size counts only
+        // under an auto one.
+        if (!def(basis) && is_auto(cs.flex_basis)) {
+            basis = ctx.resolve(row ? cs.width : cs.height, c.pct.main(row));
+            if (!def(basis)) basis = it.size.main(row);
+        }
         if (!def(basis) && has_aspect_ratio(cs)) {
             const float cross = stretched_cross(c, it);
             if (def(cross)) basis = row ? cross * *cs.aspect_ratio : cross / *cs.aspect_ratio;
