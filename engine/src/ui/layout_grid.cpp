@@ -89,9 +89,22 @@ void place_grid_items(Grid& g) {
     g.cols = std::max(cols, 1);
 }
 
+// Whether an item's automatic minimum is its content's: it spans a track whose minimum is
+// auto, and no flexible one when it spans several. Otherwise it is zero.
+bool content_gives_minimum(const std::vector<Track>& tracks, int start, int span) {
+    bool auto_min = false;
+    for (int i = start; i < start + span; ++i) {
+        if (span > 1 && tracks[i].is_flex()) return false;
+        auto_min |= tracks[i].fn.min.kind == TrackKind::Auto;
+    }
+    return auto_min;
+}
+
 // Column contributions: the items' min- and max-content widths.
 void column_contributions(Grid& g) {
     Ctx& ctx = g.ctx;
+    const std::vector<Track> columns =
+        make_tracks(g.style.grid_template_columns, g.style.grid_auto_columns, g.cols, g.inner.w);
     for (size_t i = 0; i < g.items.size(); ++i) {
         GridItem& it = g.items[i];
         const Style& cs = *g.styles[i];
@@ -108,11 +121,13 @@ void column_contributions(Grid& g) {
         it.max_content[0] = mx.w + mw;
         // A minimum given as a percentage of the still unknown area counts as zero; only
         // an automatic one brings the content's minimum.
-        float mc = def(w_style)                            ? w_style
-                   : !cs.min_width.is_auto()               ? or_(min_w, 0.0f)
-                   : cs.overflow.x == OverflowAxis::Scroll ? 0.0f
-                                                           : mn.w;
-        mc = clamp_opt(mc, min_w, max_w);
+        float mc = def(w_style)                                          ? w_style
+                   : !cs.min_width.is_auto()                             ? or_(min_w, 0.0f)
+                   : cs.overflow.x == OverflowAxis::Scroll               ? 0.0f
+                   : content_gives_minimum(columns, it.col, it.col_span) ? mn.w
+                                                                         : 0.0f;
+        // A border box is never smaller than its padding and border.
+        mc = std::max(clamp_opt(mc, min_w, max_w), ctx.padding_border(cs, NONE).horizontal());
         it.min_contrib[0] = mc + mw;
     }
 }
@@ -160,6 +175,16 @@ float content_width(const Grid& g, AvailableSpace aw, float max_content) {
            pb.horizontal();
 }
 
+bool has_percent_track(const std::vector<GridTrack>& tmpl, const std::vector<GridTrack>& autos) {
+    auto percent = [](const GridTrack& t) {
+        return t.min.kind == TrackKind::Percent || t.max.kind == TrackKind::Percent;
+    };
+    return std::any_of(tmpl.begin(), tmpl.end(), percent) ||
+           std::any_of(autos.begin(), autos.end(), percent);
+}
+
+// Percentage tracks count as auto while the container's size comes from its tracks, and
+// are then sized again against that size.
 void size_columns(Grid& g, AvailableSpace aw) {
     g.inner_w = g.inner.w;
     if (def(g.inner_w)) {
@@ -168,7 +193,8 @@ void size_columns(Grid& g, AvailableSpace aw) {
         std::vector<Track> max_t = sized_columns(g, NONE, AvailableSpace::Kind::MaxContent);
         const float maxc = tracks_total(max_t, g.col_gap);
         g.inner_w = content_width(g, aw, maxc);
-        if (g.inner_w == maxc && aw.kind != AvailableSpace::Kind::MinContent) {
+        if (g.inner_w == maxc && aw.kind != AvailableSpace::Kind::MinContent &&
+            !has_percent_track(g.style.grid_template_columns, g.style.grid_auto_columns)) {
             g.col_tracks = std::move(max_t);
         } else {
             g.col_tracks = sized_columns(g, g.inner_w, AvailableSpace::Kind::Definite);
@@ -235,6 +261,8 @@ SelfAlign align_of(const Style& grid, const Style& cs) {
 // Row contributions: heights at the width each item gets from its columns.
 void row_contributions(Grid& g) {
     Ctx& ctx = g.ctx;
+    const std::vector<Track> rows =
+        make_tracks(g.style.grid_template_rows, g.style.grid_auto_rows, g.rows, g.inner.h);
     for (size_t i = 0; i < g.items.size(); ++i) {
         GridItem& it = g.items[i];
         const Style& cs = *g.styles[i];
@@ -257,11 +285,13 @@ void row_contributions(Grid& g) {
         it.max_content[1] = o.h + mh;
         const float h_style = ctx.resolve(cs.height, NONE);
         const float min_h = ctx.resolve(cs.min_height, NONE);
-        float mc = def(h_style)                            ? h_style
-                   : !cs.min_height.is_auto()              ? or_(min_h, 0.0f)
-                   : cs.overflow.y == OverflowAxis::Scroll ? 0.0f
-                                                           : o.h;
-        mc = clamp_opt(mc, min_h, ctx.resolve(cs.max_height, NONE));
+        float mc = def(h_style)                                       ? h_style
+                   : !cs.min_height.is_auto()                         ? or_(min_h, 0.0f)
+                   : cs.overflow.y == OverflowAxis::Scroll            ? 0.0f
+                   : content_gives_minimum(rows, it.row, it.row_span) ? o.h
+                                                                      : 0.0f;
+        mc = std::max(clamp_opt(mc, min_h, ctx.resolve(cs.max_height, NONE)),
+                      ctx.padding_border(cs, area_w).vertical());
         it.min_contrib[1] = mc + mh;
     }
 }
@@ -277,7 +307,8 @@ void size_rows(Grid& g) {
         g.inner_h = std::max(clamp_opt(h + pb.vertical(), g.container.min.h, g.container.max.h),
                              pb.vertical()) -
                     pb.vertical();
-        if (g.inner_h != h) g.row_tracks = sized_rows(g, g.inner_h, AvailableSpace::Kind::Definite);
+        if (g.inner_h != h || has_percent_track(g.style.grid_template_rows, g.style.grid_auto_rows))
+            g.row_tracks = sized_rows(g, g.inner_h, AvailableSpace::Kind::Definite);
     }
     position_tracks(g.row_tracks, g.inner_h, g.row_gap, g.style.align_content);
 }
