@@ -49,6 +49,36 @@ bool same(float a, float b) {
     return (std::isnan(a) && std::isnan(b)) || a == b;
 }
 
+// How a box between two insets aligns in the room they leave: 0 start, 0.5 centre,
+// 1 end, or NONE when it stretches to fill it (auto and stretch).
+float inset_alignment(AlignSelf a) {
+    switch (a) {
+        case AlignSelf::Auto:
+        case AlignSelf::Stretch:
+            return NONE;
+        case AlignSelf::Center:
+            return 0.5f;
+        case AlignSelf::End:
+        case AlignSelf::FlexEnd:
+            return 1.0f;
+        default:
+            return 0.0f;
+    }
+}
+float inset_alignment(JustifySelf j) {
+    switch (j) {
+        case JustifySelf::Auto:
+        case JustifySelf::Stretch:
+            return NONE;
+        case JustifySelf::Center:
+            return 0.5f;
+        case JustifySelf::End:
+            return 1.0f;
+        default:
+            return 0.0f;
+    }
+}
+
 Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
                  Mode mode) {
     const LayoutNode& n = ctx.tree.nodes[node];
@@ -286,10 +316,14 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
     const Sz min = ctx.min_size(s, area);
     const Sz max = ctx.max_size(s, area);
     Sz known = ctx.size(s, area);
-    if (!def(known.w) && def(left) && def(right)) {
+    // Between two insets a box stretches, unless its own alignment (never its
+    // container's) says otherwise: then it keeps its content size.
+    const float inset_ax = def(left) && def(right) ? inset_alignment(s.justify_self) : NONE;
+    const float inset_ay = def(top) && def(bottom) ? inset_alignment(s.align_self) : NONE;
+    if (!def(known.w) && def(left) && def(right) && !def(inset_ax)) {
         known.w = clamp_opt(std::max(0.0f, pbw - left - right - m.horizontal()), min.w, max.w);
     }
-    if (!def(known.h) && def(top) && def(bottom)) {
+    if (!def(known.h) && def(top) && def(bottom) && !def(inset_ay)) {
         known.h = clamp_opt(std::max(0.0f, pbh - top - bottom - m.vertical()), min.h, max.h);
     }
     const AvailableSpace aw =
@@ -354,8 +388,8 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
         (row ? x : y) += main_off;
         (row ? y : x) += cross_off;
     }
-    // In a grid, the box's self-alignment places it in what the insets leave of the
-    // padding box (all of it without insets): 0 start, 0.5 centre, 1 end.
+    // Without insets, a grid's box aligns in the padding box by its own or the grid's
+    // item alignment: 0 start, 0.5 centre, 1 end.
     float align_x = 0, align_y = 0;
     if (!is_flex) {
         JustifySelf j = s.justify_self;
@@ -371,13 +405,18 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
                   : a == AlignSelf::Center                       ? 0.5f
                                                                  : 0.0f;
     }
-    // With both insets set, auto margins share what the box leaves of the room.
+    // With both insets set, auto margins share what the box leaves of the room, else
+    // its inset alignment places it there (overflowing an empty room from its start).
     auto place = [](float start_inset, float end_inset, float room, float size, float m0, float m1,
-                    bool auto0, bool auto1, float border0, float align, float& pos) {
-        if (align > 0 && !auto0 && !auto1 && def(start_inset) == def(end_inset)) {
-            const float s0 = or_(start_inset, 0.0f), s1 = or_(end_inset, 0.0f);
-            pos = border0 + s0 + m0 + align * (room - s0 - s1 - size - m0 - m1);
-        } else if (def(start_inset) && def(end_inset) && (auto0 || auto1)) {
+                    bool auto0, bool auto1, float border0, float align, float inset_align,
+                    float& pos) {
+        const bool both = def(start_inset) && def(end_inset);
+        if (both && !auto0 && !auto1 && def(inset_align)) {
+            const float between = std::max(0.0f, room - start_inset - end_inset);
+            pos = border0 + start_inset + m0 + inset_align * (between - size - m0 - m1);
+        } else if (align > 0 && !auto0 && !auto1 && !def(start_inset) && !def(end_inset)) {
+            pos = border0 + m0 + align * (room - size - m0 - m1);
+        } else if (both && (auto0 || auto1)) {
             const float free = room - start_inset - end_inset - size - m0 - m1;
             float off = 0;
             if (auto0 && auto1)
@@ -392,9 +431,9 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
         }
     };
     place(left, right, pbw, out.w, m.l, m.r, s.margin.left.is_auto(), s.margin.right.is_auto(),
-          cb.x, align_x, x);
+          cb.x, align_x, inset_ax, x);
     place(top, bottom, pbh, out.h, m.t, m.b, s.margin.top.is_auto(), s.margin.bottom.is_auto(),
-          cb.y, align_y, y);
+          cb.y, align_y, inset_ay, y);
     l.x = x;
     l.y = y;
 }
