@@ -492,6 +492,9 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
         const bool preferred_contribution = !row && !def(c.inner.cross(row));
         k.set_cross(row,
                     def(from_ratio) && !preferred_contribution ? from_ratio : it.size.cross(row));
+        if (def(from_ratio) && preferred_contribution) {
+            k.set_main(row, or_(it.size.main(row), it.min.main(row)));
+        }
         const AvailableSpace am = AvailableSpace::definite(it.outer_main(row, it.target_main));
         // A row fixes no height here but the style's own, which is definite.
         const bool definite_h = row || item_height_definite(c, it);
