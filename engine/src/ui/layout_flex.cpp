@@ -333,15 +333,28 @@ float inner_main_from_contributions(Ctx& ctx, const FlexContainer& c,
     return c.clamp_inner_main(size);
 }
 
-// A row sized by its content with an aspect ratio takes its height from its width.
-void cross_from_aspect_ratio(FlexContainer& c) {
+// A row sized by its content with an aspect ratio takes its height from its width (and
+// says whether it did).
+bool cross_from_aspect_ratio(FlexContainer& c) {
     const Style& s = c.style;
-    if (!c.row || def(c.sizes.known.h) || !def(c.inner_main) || !has_aspect_ratio(s)) return;
+    if (!c.row || def(c.sizes.known.h) || !def(c.inner_main) || !has_aspect_ratio(s)) return false;
     const Edges& pb = c.pb;
     const float h = std::max(
         clamp_opt((c.inner_main + pb.horizontal()) / *s.aspect_ratio, c.sizes.min.h, c.sizes.max.h),
         pb.vertical());
     c.inner.h = c.pct.h = h - pb.vertical();
+    return true;
+}
+
+// The items' percentage heights again, once the row's aspect ratio has given it one.
+void resolve_item_heights(const Ctx& ctx, const FlexContainer& c, std::vector<Item>& items) {
+    for (Item& it : items) {
+        const Style& cs = ctx.tree.nodes[it.node].style;
+        it.min.h = ctx.resolve(cs.min_height, c.pct.h);
+        it.max.h = ctx.resolve(cs.max_height, c.pct.h);
+        it.given_cross = ctx.resolve(cs.height, c.pct.h);
+        it.size.h = clamp_opt(ctx.size(cs, c.pct).h, it.min.h, it.max.h);
+    }
 }
 
 // Lines: items in order, a new line whenever the next one's hypothetical size would
@@ -769,7 +782,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     if (!def(container.inner_main) && container.row) {
         container.inner_main = inner_main_from_contributions(ctx, container, items);
     }
-    cross_from_aspect_ratio(container);
+    if (cross_from_aspect_ratio(container)) resolve_item_heights(ctx, container, items);
 
     std::vector<Line> lines = collect_lines(container, items);
     if (!def(container.inner_main))
@@ -791,7 +804,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
             first_baseline(container, items, lines)};
     if (mode == Mode::Perform) {
         place_items(ctx, container, items, lines,
-                    {out.w - pb.horizontal(), def_h ? out.h - pb.vertical() : NONE});
+                    {out.w - pb.horizontal(), def(container.pct.h) ? out.h - pb.vertical() : NONE});
     }
     return out;
 }
