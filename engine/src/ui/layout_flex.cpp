@@ -548,7 +548,16 @@ void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vec
         l.cross = std::max(max_outer, max_ascent + max_descent);
     }
     c.inner_cross = c.inner.cross(row);
-    if (!def(c.inner_cross)) c.inner_cross = c.clamp_inner_cross(lines_cross_sum(c, lines));
+    if (!def(c.inner_cross)) {
+        // A wrapping column's min-content width is its widest line's, as browsers size
+        // it, not that of all its lines side by side.
+        float content = lines_cross_sum(c, lines);
+        if (!row && c.wrap && c.cross_avail.kind == AvailableSpace::Kind::MinContent) {
+            content = 0;
+            for (const Line& l : lines) content = std::max(content, l.cross);
+        }
+        c.inner_cross = c.clamp_inner_cross(content);
+    }
     const AlignContent ac = c.style.align_content;
     if (!c.wrap) {
         lines[0].cross = c.inner_cross;
