@@ -533,7 +533,8 @@ float lines_cross_sum(const FlexContainer& c, const std::vector<Line>& lines) {
 void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vector<Line>& lines) {
     const bool row = c.row;
     for (Line& l : lines) {
-        float max_outer = 0, max_ascent = 0, max_descent = 0;
+        // A baseline may lie above the item (a negative ascent).
+        float max_outer = 0, max_ascent = -INF, max_descent = -INF;
         for (size_t i = l.begin; i < l.end; ++i) {
             const Item& it = items[i];
             const float outer = it.hyp_cross + it.margin.cross_sum(row);
@@ -544,6 +545,7 @@ void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vec
                 max_outer = std::max(max_outer, outer);
             }
         }
+        if (max_ascent == -INF) max_ascent = max_descent = 0;
         l.max_ascent = max_ascent;
         l.cross = std::max(max_outer, max_ascent + max_descent);
     }

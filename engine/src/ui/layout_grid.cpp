@@ -85,8 +85,9 @@ void place_grid_items(Grid& g) {
         rows = std::max(rows, it.row + it.row_span);
         cols = std::max(cols, it.col + it.col_span);
     }
-    g.rows = std::max(rows, 1);
-    g.cols = std::max(cols, 1);
+    // Without items the grid has only its explicit tracks, maybe none.
+    g.rows = g.items.empty() ? static_cast<int>(s.grid_template_rows.size()) : std::max(rows, 1);
+    g.cols = g.items.empty() ? static_cast<int>(s.grid_template_columns.size()) : std::max(cols, 1);
 }
 
 // Whether an item's automatic minimum is its content's: it spans a track whose minimum is
@@ -258,11 +259,34 @@ SelfAlign align_of(const Style& grid, const Style& cs) {
     }
 }
 
-// Row contributions: heights at the width each item gets from its columns.
+bool is_baseline_aligned(const Grid& g, size_t i) {
+    const Style& cs = *g.styles[i];
+    const AlignSelf a = cs.align_self == AlignSelf::Auto
+                            ? static_cast<AlignSelf>(g.style.align_items)
+                            : cs.align_self;
+    return a == AlignSelf::Baseline && g.items[i].row_span == 1 && !cs.margin.top.is_auto() &&
+           !cs.margin.bottom.is_auto();
+}
+
+// The baseline each row's baseline-aligned items share: the lowest of theirs, from the
+// margin-box top (`baselines` holds NaN for the other items).
+std::vector<float> row_baselines(const Grid& g, const std::vector<float>& baselines) {
+    std::vector<float> shared(static_cast<size_t>(g.rows), NONE);
+    for (size_t i = 0; i < g.items.size(); ++i) {
+        if (!def(baselines[i])) continue;
+        float& b = shared[g.items[i].row];
+        b = def(b) ? std::max(b, baselines[i]) : baselines[i];
+    }
+    return shared;
+}
+
+// Row contributions: heights at the width each item gets from its columns, those of
+// baseline-aligned items with the room their row's shared baseline adds above them.
 void row_contributions(Grid& g) {
     Ctx& ctx = g.ctx;
     const std::vector<Track> rows =
         make_tracks(g.style.grid_template_rows, g.style.grid_auto_rows, g.rows, g.inner.h);
+    std::vector<float> baselines;
     for (size_t i = 0; i < g.items.size(); ++i) {
         GridItem& it = g.items[i];
         const Style& cs = *g.styles[i];
@@ -277,8 +301,15 @@ void row_contributions(Grid& g) {
             w = clamp_opt(w, ctx.resolve(cs.min_width, area_w), ctx.resolve(cs.max_width, area_w));
             k.w = w;
         }
-        const Out o = compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
-                              AvailableSpace::max_content(), Mode::ComputeSize);
+        // A baseline is known from a full layout only.
+        const bool baseline = is_baseline_aligned(g, i);
+        const Out o =
+            compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
+                    AvailableSpace::max_content(), baseline ? Mode::Perform : Mode::ComputeSize);
+        if (baseline) {
+            if (baselines.empty()) baselines.assign(g.items.size(), NONE);
+            baselines[i] = (def(o.baseline) ? o.baseline : o.h) + it.margin.t;
+        }
         it.width = o.w;
         const float mh = it.margin.vertical();
         it.min_content[1] = o.h + mh;
@@ -293,6 +324,16 @@ void row_contributions(Grid& g) {
         mc = std::max(clamp_opt(mc, min_h, ctx.resolve(cs.max_height, NONE)),
                       ctx.padding_border(cs, area_w).vertical());
         it.min_contrib[1] = mc + mh;
+    }
+    if (baselines.empty()) return;
+    const std::vector<float> shared = row_baselines(g, baselines);
+    for (size_t i = 0; i < g.items.size(); ++i) {
+        if (!def(baselines[i])) continue;
+        GridItem& it = g.items[i];
+        const float shim = shared[it.row] - baselines[i];
+        it.min_content[1] += shim;
+        it.max_content[1] += shim;
+        it.min_contrib[1] += shim;
     }
 }
 
@@ -356,19 +397,15 @@ bool transfer_aspect_minimums(Grid& g) {
     return transferred;
 }
 
-bool is_baseline_aligned(const Grid& g, size_t i) {
-    const Style& cs = *g.styles[i];
-    const AlignSelf a = cs.align_self == AlignSelf::Auto
-                            ? static_cast<AlignSelf>(g.style.align_items)
-                            : cs.align_self;
-    return a == AlignSelf::Baseline && g.items[i].row_span == 1 && !cs.margin.top.is_auto() &&
-           !cs.margin.bottom.is_auto();
-}
+// Where a laid-out item's margin box starts (before any relative offset) and its first
+// baseline below that (a box without one has it at its bottom).
+struct ItemBaseline {
+    float top = 0;
+    float baseline = 0;
+};
 
-// Lays item `i` out in its area as its self alignment and auto margins say. Returns its
-// first baseline from its area's start when it is baseline-aligned (a box without one has
-// it at its bottom), NaN otherwise.
-float lay_out_item(Grid& g, size_t i) {
+// Lays item `i` out in its area as its self alignment and auto margins say.
+ItemBaseline lay_out_item(Grid& g, size_t i) {
     Ctx& ctx = g.ctx;
     const GridItem& it = g.items[i];
     const Style& cs = *g.styles[i];
@@ -426,26 +463,49 @@ float lay_out_item(Grid& g, size_t i) {
     cl.x = pb.l + ax + it.margin.l + ((ml || mr) && free_x < 0 ? 0.0f : offset(ja, free_x));
     cl.y = pb.t + ay + it.margin.t + ((mt || mb) && free_y < 0 ? 0.0f : offset(aa, free_y));
     const auto [dx, dy] = relative_offset(ctx, cs, area_w, area_h);
+    const ItemBaseline b{cl.y - it.margin.t, (def(o.baseline) ? o.baseline : o.h) + it.margin.t};
     cl.x += dx;
     cl.y += dy;
-    if (!is_baseline_aligned(g, i)) return NONE;
-    return (def(o.baseline) ? o.baseline : o.h) + it.margin.t;
+    return b;
 }
 
 // Baseline-aligned items of one row share their first baseline: each moves down by
 // what its own falls short of the row's.
-void align_row_baselines(Grid& g, const std::vector<float>& baselines) {
-    std::vector<float> row_baseline(g.row_tracks.size(), NONE);
+void align_row_baselines(Grid& g, std::vector<ItemBaseline>& items) {
+    std::vector<float> baselines(g.items.size(), NONE);
+    bool any = false;
+    for (size_t i = 0; i < g.items.size(); ++i) {
+        if (!is_baseline_aligned(g, i)) continue;
+        baselines[i] = items[i].baseline;
+        any = true;
+    }
+    if (!any) return;
+    const std::vector<float> shared = row_baselines(g, baselines);
     for (size_t i = 0; i < g.items.size(); ++i) {
         if (!def(baselines[i])) continue;
-        float& b = row_baseline[g.items[i].row];
-        b = def(b) ? std::max(b, baselines[i]) : baselines[i];
+        const float shift = shared[g.items[i].row] - baselines[i];
+        g.ctx.tree.nodes[g.items[i].node].layout.y += shift;
+        items[i].top += shift;
     }
+}
+
+// The grid's first baseline, from its border-box top: that of the first row's
+// baseline-aligned items, or else of its first item in the row (NaN without items).
+float grid_baseline(const Grid& g, const std::vector<ItemBaseline>& items) {
+    int first_row = g.rows;
+    for (const GridItem& it : g.items) first_row = std::min(first_row, it.row);
+    size_t pick = g.items.size();
     for (size_t i = 0; i < g.items.size(); ++i) {
-        if (def(baselines[i]))
-            g.ctx.tree.nodes[g.items[i].node].layout.y +=
-                row_baseline[g.items[i].row] - baselines[i];
+        const GridItem& it = g.items[i];
+        if (it.row != first_row) continue;
+        if (is_baseline_aligned(g, i)) {
+            pick = i;
+            break;
+        }
+        if (pick == g.items.size() || it.col < g.items[pick].col) pick = i;
     }
+    if (pick == g.items.size()) return NONE;
+    return items[pick].top + items[pick].baseline;
 }
 
 // Where an absolutely positioned child's grid lines put its containing block along one
@@ -472,6 +532,10 @@ std::pair<float, float> absolute_area(GridPlacement p, int explicit_tracks,
     }
     if (a > 0 && b > 0 && a > b) std::swap(a, b);
     if (a > 0 && a == b) b = 0;
+    // A grid without tracks has its one line at the content edge.
+    if (tracks.empty()) {
+        return {a == 0 ? pad_start : content_start, b == 0 ? pad_end : content_start};
+    }
     auto track_end = [&](int k) { return tracks[k].pos + tracks[k].base; };
     const float start =
         a == 0 ? pad_start
@@ -491,16 +555,25 @@ void grid_areas_of_absolute_children(Grid& g, Sz parent, Out out) {
     const Edges border = ctx.edges(s.border, parent.w);
     const float bl = std::max(border.l, 0.0f), br = std::max(border.r, 0.0f);
     const float bt = std::max(border.t, 0.0f), bb = std::max(border.b, 0.0f);
+    // The one line of an axis without tracks lies where content alignment would put an
+    // empty track.
+    auto lone_line = [](float size, auto align) {
+        return distribute_free_space(align, def(size) ? size : 0.0f, 1).start;
+    };
+    const float x_start =
+        pb.l + (g.col_tracks.empty() ? lone_line(g.inner_w, s.justify_content) : 0.0f);
+    const float y_start =
+        pb.t + (g.row_tracks.empty() ? lone_line(g.inner_h, s.align_content) : 0.0f);
     for (uint32_t child : ctx.tree.nodes[g.node].children) {
         const Style& cs = ctx.tree.nodes[child].style;
         if (cs.position_type != PositionType::Absolute || cs.display == Display::None) continue;
         if (cs.grid_column == GridPlacement{} && cs.grid_row == GridPlacement{}) continue;
         const auto [x0, x1] =
             absolute_area(cs.grid_column, static_cast<int>(s.grid_template_columns.size()),
-                          g.col_tracks, pb.l, bl, out.w - br);
+                          g.col_tracks, x_start, bl, out.w - br);
         const auto [y0, y1] =
             absolute_area(cs.grid_row, static_cast<int>(s.grid_template_rows.size()), g.row_tracks,
-                          pb.t, bt, out.h - bb);
+                          y_start, bt, out.h - bb);
         ctx.grid_areas.push_back(
             {child, Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)}});
     }
@@ -530,12 +603,13 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     }
 
     const Edges& pb = container.pb;
-    const Out out{or_(container.known.w, g.inner_w + pb.horizontal()),
-                  or_(container.known.h, g.inner_h + pb.vertical()), NONE};
+    Out out{or_(container.known.w, g.inner_w + pb.horizontal()),
+            or_(container.known.h, g.inner_h + pb.vertical()), NONE};
     if (mode != Mode::Perform) return out;
-    std::vector<float> baselines(g.items.size());
+    std::vector<ItemBaseline> baselines(g.items.size());
     for (size_t i = 0; i < g.items.size(); ++i) baselines[i] = lay_out_item(g, i);
     align_row_baselines(g, baselines);
+    out.baseline = grid_baseline(g, baselines);
     grid_areas_of_absolute_children(g, parent, out);
     return out;
 }

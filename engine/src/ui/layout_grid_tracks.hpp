@@ -32,6 +32,7 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
 
 // The tracks' sizes with the gaps between them.
 [[nodiscard]] inline float tracks_total(const std::vector<Track>& tracks, float gap) {
+    if (tracks.empty()) return 0;
     float total = gap * static_cast<float>(tracks.size() - 1);
     for (const Track& t : tracks) total += t.base;
     return total;
