@@ -17,6 +17,7 @@
 #include "engine/assets/kinds.hpp"
 #include "engine/render/font_face.hpp"
 #include "engine/render/tessellate.hpp"
+#include "mesh_raster.hpp"
 #include "rect_slices.hpp"
 #include "vg_base/utf8.hpp"
 
@@ -38,6 +39,20 @@ std::atomic<bool>& triangles_only() {
         return v != nullptr && std::strcmp(v, "1") == 0;
     }()};
     return on;
+}
+
+std::atomic<bool>& meshes_through_sdl() {
+    static std::atomic<bool> on{false};
+    return on;
+}
+
+// The whole pixels a clip keeps, as the renderer's clip rectangle is set from it.
+SDL_Rect clip_pixels(const ClipRect& clip) {
+    const int x0 = static_cast<int>(std::floor(std::max(clip.x0, -1e6f)));
+    const int y0 = static_cast<int>(std::floor(std::max(clip.y0, -1e6f)));
+    const int x1 = static_cast<int>(std::ceil(std::min(clip.x1, 1e6f)));
+    const int y1 = static_cast<int>(std::ceil(std::min(clip.y1, 1e6f)));
+    return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 struct GlyphKey {
@@ -142,6 +157,83 @@ struct SdlBackend::Impl {
     // then go out in one call though boxes lie between them).
     std::vector<ClipRect> batch_boxes;
     uint64_t flushes = 0;
+    // Meshes in a row with one clip, waiting to be filled on the CPU together (software
+    // renderer only), and the streaming texture they are filled in.
+    Triangles mesh_run;
+    ClipRect mesh_clip;
+    bool mesh_pending = false;
+    SDL_Texture* canvas = nullptr;
+    int canvas_w = 0, canvas_h = 0;
+
+    void target_size(int& w, int& h) const {
+        w = h = 0;
+        if (SDL_Texture* t = SDL_GetRenderTarget(renderer))
+            SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        else
+            SDL_GetRendererOutputSize(renderer, &w, &h);
+    }
+
+    // The waiting meshes: the pixels under them are read back, the triangles blended
+    // over them here and the block copied back unblended.
+    void end_mesh_run() {
+        mesh_pending = false;
+        if (mesh_run.indices.empty()) {
+            mesh_run.clear();
+            return;
+        }
+        int tw = 0, th = 0;
+        target_size(tw, th);
+        int x0 = tw, y0 = th, x1 = 0, y1 = 0;
+        for (const Vertex& v : mesh_run.vertices) {
+            const int x = static_cast<int>(std::clamp(v.x, -1e8f, 1e8f));
+            const int y = static_cast<int>(std::clamp(v.y, -1e8f, 1e8f));
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+        const SDL_Rect c = clip_pixels(mesh_clip);
+        x0 = std::max({x0, 0, c.x}), y0 = std::max({y0, 0, c.y});
+        x1 = std::min({x1, tw, c.x + c.w}), y1 = std::min({y1, th, c.y + c.h});
+        if (x1 <= x0 || y1 <= y0) {
+            mesh_run.clear();
+            return;
+        }
+        const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+        if (canvas != nullptr && (canvas_w != tw || canvas_h != th)) {
+            SDL_DestroyTexture(canvas);
+            canvas = nullptr;
+        }
+        if (canvas == nullptr) {
+            canvas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, tw, th);
+            canvas_w = tw, canvas_h = th;
+            if (canvas != nullptr) SDL_SetTextureBlendMode(canvas, SDL_BLENDMODE_NONE);
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        bool filled = false;
+        if (canvas != nullptr && SDL_LockTexture(canvas, &area, &pixels, &pitch) == 0) {
+            if (SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) ==
+                0) {
+                PixelBlock block{static_cast<uint32_t*>(pixels), pitch, x0, y0, x1, y1};
+                raster_triangles(mesh_run.vertices.data(), mesh_run.indices.data(),
+                                 mesh_run.indices.size(), block);
+                filled = true;
+            }
+            SDL_UnlockTexture(canvas);
+        }
+        vertices_drawn += mesh_run.vertices.size();
+        if (filled) {
+            apply_clip(mesh_clip);
+            SDL_RenderCopy(renderer, canvas, &area, &area);
+        } else {
+            // No texture to fill: the renderer draws the triangles itself.
+            apply_clip(mesh_clip);
+            SDL_RenderGeometry(renderer, nullptr,
+                               reinterpret_cast<const SDL_Vertex*>(mesh_run.vertices.data()),
+                               static_cast<int>(mesh_run.vertices.size()),
+                               mesh_run.indices.data(), static_cast<int>(mesh_run.indices.size()));
+        }
+        mesh_run.clear();
+    }
 
     [[nodiscard]] bool batch_overlaps(const ClipRect& box) const {
         for (const ClipRect& b : batch_boxes)
@@ -173,11 +265,7 @@ struct SdlBackend::Impl {
             if (clip.is_unbounded()) {
                 SDL_RenderSetClipRect(renderer, nullptr);
             } else {
-                const int x0 = static_cast<int>(std::floor(std::max(clip.x0, -1e6f)));
-                const int y0 = static_cast<int>(std::floor(std::max(clip.y0, -1e6f)));
-                const int x1 = static_cast<int>(std::ceil(std::min(clip.x1, 1e6f)));
-                const int y1 = static_cast<int>(std::ceil(std::min(clip.y1, 1e6f)));
-                const SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+                const SDL_Rect r = clip_pixels(clip);
                 SDL_RenderSetClipRect(renderer, &r);
             }
             current_clip = clip;
@@ -356,6 +444,8 @@ struct SdlBackend::Impl {
     void release() {
         if (kept != nullptr) SDL_DestroyTexture(kept);
         kept = nullptr;
+        if (canvas != nullptr) SDL_DestroyTexture(canvas);
+        canvas = nullptr;
         kept_failed = false;
         for (Page& p : pages) SDL_DestroyTexture(p.texture);
         pages.clear();
@@ -380,6 +470,10 @@ SdlBackend::SdlBackend(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>())
 
 void SdlBackend::draw_rectangles_as_triangles(bool on) {
     triangles_only() = on;
+}
+
+void SdlBackend::draw_meshes_through_sdl(bool on) {
+    meshes_through_sdl() = on;
 }
 
 SdlBackend::~SdlBackend() {
@@ -410,6 +504,8 @@ void SdlBackend::draw(const DrawList& list) {
     m.clip_set = false;
     for (const DrawCommand& c : list.commands) {
         if (c.clip.is_empty()) continue;
+        const auto* me = std::get_if<MeshCmd>(&c.shape);
+        if (m.mesh_pending && (me == nullptr || !(c.clip == m.mesh_clip))) m.end_mesh_run();
         const size_t batch_from = m.batch.vertices.size();
         const uint64_t flushes = m.flushes;
         if (const auto* r = std::get_if<RectCmd>(&c.shape)) {
@@ -455,7 +551,16 @@ void SdlBackend::draw(const DrawList& list) {
             tessellate_outline(*o, c.transform, m.target(nullptr, c.clip));
         } else if (const auto* s = std::get_if<ShadowCmd>(&c.shape)) {
             tessellate_shadow(*s, c.transform, m.target(nullptr, c.clip));
-        } else if (const auto* me = std::get_if<MeshCmd>(&c.shape)) {
+        } else if (me != nullptr) {
+            if (m.truncates && !meshes_through_sdl()) {
+                if (!m.mesh_pending) {
+                    m.flush();  // what came before lies under the meshes
+                    m.mesh_pending = true;
+                    m.mesh_clip = c.clip;
+                }
+                tessellate_mesh(*me, c.transform, m.mesh_run);
+                continue;
+            }
             tessellate_mesh(*me, c.transform, m.target(nullptr, c.clip));
         } else if (const auto* im = std::get_if<ImageCmd>(&c.shape)) {
             const float scale = c.transform.scale();
@@ -469,6 +574,7 @@ void SdlBackend::draw(const DrawList& list) {
         }
         m.note_batch_box(flushes == m.flushes ? batch_from : 0, c.clip);
     }
+    if (m.mesh_pending) m.end_mesh_run();
     m.flush();
     SDL_RenderSetClipRect(m.renderer, nullptr);
 }

@@ -292,6 +292,83 @@ TEST(DrawList, rectangles_as_rectangles_look_as_triangles_did) {
     EXPECT_LE(worst, 1);
 }
 
+// Meshes are filled on the CPU for the software renderer: the picture must be the one
+// SDL draws from the same triangles, opaque or translucent, overlapping, clipped, cut
+// by the canvas's edges, between boxes drawn before and after them.
+TEST(DrawList, meshes_filled_here_look_as_sdl_fills_them) {
+    std::mt19937 rng(11);
+    auto real = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    auto whole = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    auto colour = [&] {
+        const float a = std::array{1.0f, 1.0f, 0.0f, 0.5f, 0.9f}[whole(0, 4)];
+        return Color::srgba(real(0, 1), real(0, 1), real(0, 1), a == 0.5f ? real(0, 1) : a);
+    };
+    auto draw = [](const DrawList& list, bool through_sdl) {
+        SdlBackend::draw_meshes_through_sdl(through_sdl);
+        auto canvas = Offscreen::create(160, 120);
+        EXPECT_TRUE(canvas.ok());
+        SdlBackend backend((*canvas)->renderer());
+        (*canvas)->clear(Color::srgb_u8(20, 30, 40));
+        backend.draw(list);
+        SdlBackend::draw_meshes_through_sdl(false);
+        return (*canvas)->read();
+    };
+    int worst = 0;
+    size_t differing = 0, covered = 0;
+    for (int i = 0; i < 120; ++i) {
+        DrawList list;
+        list.commands.push_back(
+            {RectCmd{real(0, 40), real(0, 40), 80, 60, all(6), colour(), {}, {}}, {}, {}});
+        const ClipRect clip =
+            whole(0, 3) ? ClipRect{} : ClipRect{real(0, 50), real(0, 40), real(80, 150), 110};
+        for (int k = whole(1, 4); k > 0; --k) {
+            MeshCmd mesh;
+            const int kind = whole(0, 2);
+            if (kind == 0) {  // a strip down to the bottom, like hills
+                const Color top = colour().with_alpha(1), bottom = colour().with_alpha(1);
+                for (int s = 0; s <= 12; ++s) {
+                    const auto n = static_cast<uint32_t>(mesh.positions.size());
+                    mesh.positions.push_back({-8 + s * 14.7f, real(10, 100)});
+                    mesh.positions.push_back({-8 + s * 14.7f, 124});
+                    mesh.colors.insert(mesh.colors.end(), {top, bottom});
+                    if (s > 0) mesh.indices.insert(mesh.indices.end(), {n - 2, n - 1, n, n - 1, n + 1, n});
+                }
+            } else if (kind == 1) {  // upright quads, of one colour or not, corners in any order
+                const float x = real(-20, 150), y = real(-20, 110), w = real(1, 90), h = real(1, 60);
+                mesh.positions = {{x, y}, {x, y + h}, {x + w, y}, {x + w, y + h}};
+                std::shuffle(mesh.positions.begin(), mesh.positions.end(), rng);
+                const Color c = colour();
+                mesh.colors = {c, c, c, whole(0, 3) ? c : colour()};
+                mesh.indices = whole(0, 1) ? std::vector<uint32_t>{0, 1, 2, 1, 3, 2}
+                                           : std::vector<uint32_t>{0, 1, 2, 2, 1, 3};
+            } else {  // loose triangles of any winding, over each other
+                for (int t = whole(1, 6); t > 0; --t) {
+                    for (int v = 0; v < 3; ++v) {
+                        mesh.indices.push_back(static_cast<uint32_t>(mesh.positions.size()));
+                        mesh.positions.push_back({real(-30, 190), real(-30, 150)});
+                        mesh.colors.push_back(colour());
+                    }
+                }
+            }
+            const float scale = whole(0, 2) ? 1.0f : 1.5f;
+            list.commands.push_back({mesh, Affine2{scale, 0, 0, scale, real(0, 3), real(0, 3)}, clip});
+        }
+        list.commands.push_back(
+            {RectCmd{real(60, 100), real(40, 80), 40, 30, all(0), colour(), {}, {}}, {}, {}});
+        const RgbaImage sdl = draw(list, true), here = draw(list, false);
+        for (size_t p = 0; p < sdl.pixels.size(); p += 4) {
+            int d = 0;
+            for (size_t c = 0; c < 3; ++c)  // the canvas's alpha is never shown
+                d = std::max(d, std::abs(sdl.pixels[p + c] - here.pixels[p + c]));
+            worst = std::max(worst, d);
+            differing += d > 0;
+            covered += sdl.pixels[p] != 20 || sdl.pixels[p + 1] != 30;
+        }
+    }
+    EXPECT_GT(covered, 120u * 160 * 120 / 3);  // the cases drew something
+    EXPECT_EQ(worst, 0) << differing << " pixels differ";
+}
+
 // Glyphs wait in one batch while boxes clear of them are drawn, but a box over a text
 // drawn before it still covers it, and a text drawn after a box still shows on it.
 TEST(DrawList, a_box_over_a_waiting_text_covers_it) {

@@ -46,6 +46,9 @@ public:
     // Process-wide: draw rectangles as triangles again, as the backend once did, to
     // compare pictures and timings with (also set by VG_DRAW_TRIANGLES=1 at start).
     static void draw_rectangles_as_triangles(bool on);
+    // Process-wide: let the software renderer fill meshes itself instead of filling them
+    // here, to compare pictures and timings with.
+    static void draw_meshes_through_sdl(bool on);
 
 private:
     struct Impl;
