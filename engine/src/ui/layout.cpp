@@ -330,6 +330,12 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
         AvailableSpace::definite(std::max(0.0f, pbw - or_(left, 0.0f) - or_(right, 0.0f)));
     const AvailableSpace ah =
         AvailableSpace::definite(std::max(0.0f, pbh - or_(top, 0.0f) - or_(bottom, 0.0f)));
+    // A container's width first, as its content gives it in the room: laid out at it, its
+    // children resolve their percentages against it as against any width (and an aspect
+    // ratio makes its height definite).
+    if (!def(known.w) && !ctx.tree.nodes[child].children.empty()) {
+        known.w = compute(ctx, child, known, area, aw, ah, Mode::ComputeSize).w;
+    }
     const Out out = compute(ctx, child, known, area, aw, ah, Mode::Perform);
     NodeLayout& l = ctx.tree.nodes[child].layout;
     const float content_x = border[0] + padding[0];
