@@ -318,13 +318,17 @@ float inner_main_from_contributions(Ctx& ctx, const FlexContainer& c,
             mn = def(it.min_content_main) ? it.min_content_main
                                           : content_main(ctx, c, it, AvailableSpace::min_content());
         }
+        // Alone on a line, an item needs its own minimum whatever its base size.
+        min_wrap = std::max(min_wrap, it.outer_main(row, clamped(mn)));
         mn = contribution(mn);
         const float g = i > 0 ? c.gap_main : 0.0f;
         maxc += it.outer_main(row, mx) + g;
         minc += it.outer_main(row, mn) + g;
-        min_wrap = std::max(min_wrap, it.outer_main(row, mn));
     }
-    if (c.wrap) minc = min_wrap;
+    if (c.wrap) {
+        minc = min_wrap;
+        maxc = std::max(maxc, minc);
+    }
     float size = maxc;
     if (c.main_avail.kind == AvailableSpace::Kind::MinContent)
         size = minc;
