@@ -89,9 +89,9 @@ Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         if (ratio > 0 && !def(r.known.w) && !def(r.known.h)) {
             // Sized by nothing but its edges: as wide as they are, or as their height
             // through the ratio, and as high as that width gives.
-            out.w = std::max(clamp_opt(std::max(r.pb.horizontal(), r.pb.vertical() * ratio),
-                                       r.min.w, r.max.w),
-                             r.pb.horizontal());
+            out.w = std::max(
+                clamp_opt(std::max(r.pb.horizontal(), r.pb.vertical() * ratio), r.min.w, r.max.w),
+                r.pb.horizontal());
             out.h = std::max(clamp_opt(out.w / ratio, r.min.h, r.max.h), r.pb.vertical());
             return out;
         }
@@ -117,8 +117,10 @@ Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     if (!def(h) && n.style.aspect_ratio && *n.style.aspect_ratio > 0 && def(r.known.w)) {
         h = r.known.w / *n.style.aspect_ratio;
     }
-    out.h =
-        or_(h, std::max(clamp_opt(mr.height + r.pb.vertical(), r.min.h, r.max.h), r.pb.vertical()));
+    const float content_h =
+        std::max(clamp_opt(mr.height + r.pb.vertical(), r.min.h, r.max.h), r.pb.vertical());
+    if (def(h) && ratio_height_grows(ctx, n.style, known, parent)) h = std::max(h, content_h);
+    out.h = or_(h, content_h);
     if (mr.first_baseline >= 0) out.baseline = mr.first_baseline + r.pb.t;
     return out;
 }
@@ -141,6 +143,12 @@ void write_box(Ctx& ctx, uint32_t node, Sz parent, const Out& out) {
 
 }  // namespace
 
+bool ratio_height_grows(const Ctx& ctx, const Style& s, Sz known, Sz parent) {
+    return s.aspect_ratio && *s.aspect_ratio > 0 && !def(known.h) &&
+           !def(ctx.resolve(s.height, parent.h)) && s.min_height.is_auto() &&
+           s.overflow.y != OverflowAxis::Scroll;
+}
+
 Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent, Mode mode) {
     Resolved r;
     r.pb = ctx.padding_border(s, parent.w);
@@ -161,7 +169,12 @@ Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent, 
         if (def(r.known.h)) r.known.h = std::max(r.known.h, r.pb.vertical());
         return r;
     }
-    const Sz style = ctx.size(s, parent);
+    Sz style = ctx.size(s, parent);
+    // A size the ratio derives follows what the parent fixed, not the preferred size.
+    if (s.aspect_ratio && *s.aspect_ratio > 0) {
+        if (def(known.w) && !def(ctx.resolve(s.height, parent.h))) style.h = NONE;
+        if (def(known.h) && !def(ctx.resolve(s.width, parent.w))) style.w = NONE;
+    }
     r.min = ctx.min_size(s, parent);
     r.max = ctx.max_size(s, parent);
     r.known.w = def(known.w) ? known.w : clamp_opt(style.w, r.min.w, r.max.w);

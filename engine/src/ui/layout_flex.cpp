@@ -503,12 +503,17 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
     for (Item& it : items) {
         Sz k;
         k.set_main(row, it.target_main);
+        // A height the ratio gives that the content may make taller the item works out
+        // itself from its width.
+        const bool grows = row && def(cross_from_flexed_main(ctx, c, it)) &&
+                           ratio_height_grows(ctx, ctx.tree.nodes[it.node].style, {}, c.pct);
+        const float from_ratio = grows ? NONE : cross_from_flexed_main(ctx, c, it);
         // A column sized by its items takes their widths from their preferred sizes;
         // only the item itself follows its flexed height.
-        const float from_ratio = cross_from_flexed_main(ctx, c, it);
         const bool preferred_contribution = !row && !def(c.inner.cross(row));
-        k.set_cross(row,
-                    def(from_ratio) && !preferred_contribution ? from_ratio : it.size.cross(row));
+        k.set_cross(row, grows                                        ? NONE
+                         : def(from_ratio) && !preferred_contribution ? from_ratio
+                                                                      : it.size.cross(row));
         if (def(from_ratio) && preferred_contribution) {
             k.set_main(row, or_(it.size.main(row), it.min.main(row)));
         }
@@ -784,12 +789,23 @@ void place_items(Ctx& ctx, const FlexContainer& c, const std::vector<Item>& item
 Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
                  Mode mode, bool definite_h) {
     const Style& s = ctx.tree.nodes[node].style;
-    const Resolved sizes = resolve_container(ctx, s, known, parent, mode);
+    Resolved sizes = resolve_container(ctx, s, known, parent, mode);
+    // A height the ratio gives is the least the content may make taller; the items'
+    // percentages still resolve against it.
+    float ratio_inner_h = NONE;
+    const bool column = s.flex_direction == FlexDirection::Column ||
+                        s.flex_direction == FlexDirection::ColumnReverse;
+    if (column && def(sizes.known.h) && ratio_height_grows(ctx, s, known, parent)) {
+        ratio_inner_h = sizes.known.h - sizes.pb.vertical();
+        sizes.min.h = sizes.known.h;
+        sizes.known.h = NONE;
+    }
     if (mode != Mode::Perform && def(sizes.known.w) && def(sizes.known.h)) {
         return {sizes.known.w, sizes.known.h, NONE};
     }
-    const bool def_h = height_definite(known, definite_h, sizes);
+    const bool def_h = def(ratio_inner_h) || height_definite(known, definite_h, sizes);
     FlexContainer container = make_container(ctx, s, sizes, parent, aw, ah, def_h);
+    if (def(ratio_inner_h)) container.pct.h = ratio_inner_h;
     std::vector<Item> items = collect_items(ctx, container, node);
     resolve_base_sizes(ctx, container, items);
 
@@ -818,8 +834,9 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     Out out{or_(sizes.known.w, width), or_(sizes.known.h, height),
             first_baseline(container, items, lines)};
     if (mode == Mode::Perform) {
+        const float pct_h = def(ratio_inner_h) ? ratio_inner_h : out.h - pb.vertical();
         place_items(ctx, container, items, lines,
-                    {out.w - pb.horizontal(), def(container.pct.h) ? out.h - pb.vertical() : NONE});
+                    {out.w - pb.horizontal(), def(container.pct.h) ? pct_h : NONE});
     }
     return out;
 }

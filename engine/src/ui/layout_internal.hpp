@@ -210,6 +210,10 @@ struct Resolved {
 };
 [[nodiscard]] Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent,
                                          Mode mode);
+// Whether the height an aspect ratio gives a box from its width is only the least it
+// can be: with an automatic minimum height (and no scrolling) its content may make it
+// taller, up to its maximum.
+[[nodiscard]] bool ratio_height_grows(const Ctx& ctx, const Style& s, Sz known, Sz parent);
 // Whether a container's height resolves its children's percentages: one the parent
 // fixed when the parent says it is definite, one from the container's style always.
 [[nodiscard]] inline bool height_definite(Sz known, bool definite_h, const Resolved& r) {
