@@ -5,7 +5,6 @@
 #include "mesh_raster.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace engine::render {
@@ -43,7 +42,8 @@ struct Divider {
     double inv = 1.0;
     explicit Divider(int64_t divisor) : d(divisor), inv(1.0 / static_cast<double>(divisor)) {}
     [[nodiscard]] int64_t floor(int64_t n, int64_t& rem) const {
-        int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(n) * inv));
+        // Toward zero; the steps below make it the floor.
+        int64_t q = static_cast<int64_t>(static_cast<double>(n) * inv);
         rem = n - q * d;
         while (rem < 0) --q, rem += d;
         while (rem >= d) ++q, rem -= d;
@@ -89,13 +89,29 @@ inline void blend(uint32_t& d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 
 enum class Fill { Solid, SolidBlended, Shaded, ShadedBlended };
 
+void solid(uint32_t* row, int64_t n, uint32_t r, uint32_t g, uint32_t b) {
+    const uint32_t rgb = (r << 16) | (g << 8) | b;
+    for (int64_t k = 0; k < n; ++k) row[k] = (row[k] & 0xFF000000u) | rgb;
+}
+
+void solid_blended(uint32_t* row, int64_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    for (int64_t k = 0; k < n; ++k) blend(row[k], r, g, b, a);
+}
+
+// `level`: the colour does not change along a row (a side of the triangle that is
+// level and of one colour, as on bands of sky).
 template <Fill F>
-void fill_span(uint32_t* row, int64_t n, Channel* ch, int64_t area, const Vertex& v0) {
+void fill_span(uint32_t* row, int64_t n, Channel* ch, int64_t area, const Vertex& v0, bool level) {
+    const auto q = [&](int c) { return static_cast<uint32_t>(ch[c].q); };
     if constexpr (F == Fill::Solid) {
-        const uint32_t rgb = (uint32_t{v0.r} << 16) | (uint32_t{v0.g} << 8) | v0.b;
-        for (int64_t k = 0; k < n; ++k) row[k] = (row[k] & 0xFF000000u) | rgb;
+        solid(row, n, v0.r, v0.g, v0.b);
     } else if constexpr (F == Fill::SolidBlended) {
-        for (int64_t k = 0; k < n; ++k) blend(row[k], v0.r, v0.g, v0.b, v0.a);
+        solid_blended(row, n, v0.r, v0.g, v0.b, v0.a);
+    } else if (level) {
+        if constexpr (F == Fill::Shaded)
+            solid(row, n, q(0), q(1), q(2));
+        else
+            solid_blended(row, n, q(0), q(1), q(2), q(3));
     } else if constexpr (F == Fill::Shaded) {
         for (int64_t k = 0; k < n; ++k) {
             row[k] = (row[k] & 0xFF000000u) | static_cast<uint32_t>(ch[0].q << 16) |
@@ -123,10 +139,12 @@ void fill_rows(const Point* ea, const Point* eb, const int64_t* bias, const int6
         col[0][i] = v[i]->r, col[1][i] = v[i]->g, col[2][i] = v[i]->b, col[3][i] = v[i]->a;
     }
     Channel ch[4];
+    bool level = true;
     if constexpr (shaded) {
         for (int c = 0; c < channels; ++c) {
             const int64_t dn = step[0] * col[c][0] + step[1] * col[c][1] + step[2] * col[c][2];
             ch[c].dq = by_area.floor(dn, ch[c].dr);
+            level = level && dn == 0;
         }
     }
     const Divider across[3] = {Divider(std::max<int64_t>(1, std::abs(step[0]))),
@@ -162,7 +180,7 @@ void fill_rows(const Point* ea, const Point* eb, const int64_t* bias, const int6
                     ch[c].q = by_area.floor(n, ch[c].r);
                 }
             }
-            fill_span<F>(row, hi - lo + 1, ch, area, *v[0]);
+            fill_span<F>(row, hi - lo + 1, ch, area, *v[0], level);
         }
         for (int i = 0; i < 3; ++i) w_row[i] += down[i];
     }
