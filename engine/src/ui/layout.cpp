@@ -201,6 +201,13 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         return {};
     }
     const bool perform = mode == Mode::Perform;
+    // A container laid out without a width (an absolute box, a grid item not stretched)
+    // takes the one its content gives it first: laid out at it, its children resolve
+    // their percentages against it as against any width, and an aspect ratio makes its
+    // height definite.
+    if (perform && !def(known.w) && !n.children.empty()) {
+        known.w = compute(ctx, node, known, parent, aw, ah, Mode::ComputeSize).w;
+    }
     for (const LayoutCacheEntry& e : n.cache) {
         if ((e.mode == static_cast<uint8_t>(mode) ||
              (mode == Mode::ComputeSize && e.mode == static_cast<uint8_t>(Mode::Perform))) &&
@@ -343,12 +350,6 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
         AvailableSpace::definite(std::max(0.0f, pbw - or_(left, 0.0f) - or_(right, 0.0f)));
     const AvailableSpace ah =
         AvailableSpace::definite(std::max(0.0f, pbh - or_(top, 0.0f) - or_(bottom, 0.0f)));
-    // A container's width first, as its content gives it in the room: laid out at it, its
-    // children resolve their percentages against it as against any width (and an aspect
-    // ratio makes its height definite).
-    if (!def(known.w) && !ctx.tree.nodes[child].children.empty()) {
-        known.w = compute(ctx, child, known, area, aw, ah, Mode::ComputeSize).w;
-    }
     const Out out = compute(ctx, child, known, area, aw, ah, Mode::Perform);
     NodeLayout& l = ctx.tree.nodes[child].layout;
     const float content_x = border[0] + padding[0];
