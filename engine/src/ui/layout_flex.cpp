@@ -44,6 +44,7 @@ struct Line {
     size_t begin = 0, end = 0;
     float cross = 0;
     float max_ascent = 0;
+    float baseline_extent = 0;  // from the highest ascent to the lowest descent
     float offset = 0;
 };
 
@@ -556,7 +557,8 @@ void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vec
         }
         if (max_ascent == -INF) max_ascent = max_descent = 0;
         l.max_ascent = max_ascent;
-        l.cross = std::max(max_outer, max_ascent + max_descent);
+        l.baseline_extent = max_ascent + max_descent;
+        l.cross = std::max(max_outer, l.baseline_extent);
     }
     c.inner_cross = c.inner.cross(row);
     if (!def(c.inner_cross)) {
@@ -620,7 +622,12 @@ float cross_offset_in_line(const FlexContainer& c, const Item& it, const Line& l
         case AlignSelf::Center:
             return free / 2;
         case AlignSelf::Baseline:
-            return c.row ? l.max_ascent - it.baseline : (c.wrap_reverse ? free : 0);
+            // Wrapping in reverse, the items sharing the baseline sit at the cross start.
+            if (c.row) {
+                const float shift = c.wrap_reverse ? l.cross - l.baseline_extent : 0;
+                return shift + l.max_ascent - it.baseline;
+            }
+            return c.wrap_reverse ? free : 0;
         case AlignSelf::FlexStart:
         case AlignSelf::Stretch:
         case AlignSelf::Auto:
