@@ -30,6 +30,7 @@ struct Item {
     float offset_main = 0;
     float offset_cross = 0;
     bool is_baseline = false;
+    float cross_baseline = 0;  // the baseline the line aligns, from the margin-box cross start
     // The cross size the style gives, before an aspect ratio derives one: stretching
     // overrides a derived size, never a given one.
     float given_cross = NONE;
@@ -176,7 +177,7 @@ std::vector<Item> collect_items(const Ctx& ctx, const FlexContainer& c, uint32_t
                                                      : static_cast<AlignSelf>(s.align_items);
         }
         it.align = a;
-        it.is_baseline = row && a == AlignSelf::Baseline;
+        it.is_baseline = a == AlignSelf::Baseline;
         it.grow = cs.flex_grow;
         it.shrink = cs.flex_shrink;
         items.push_back(it);
@@ -523,11 +524,14 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
         const bool definite_h = row || item_height_definite(c, it);
         const Out o =
             compute(ctx, it.node, k, c.pct, row ? am : c.cross_avail, row ? c.cross_avail : am,
-                    it.is_baseline ? Mode::Perform : Mode::ComputeSize, definite_h);
+                    it.is_baseline && row ? Mode::Perform : Mode::ComputeSize, definite_h);
         it.hyp_cross = row ? o.h : o.w;
         it.own_cross = def(from_ratio) ? std::max(from_ratio, it.pb.cross_sum(row)) : it.hyp_cross;
         const float bl = def(o.baseline) ? o.baseline : o.h;
         it.baseline = bl + it.margin.t;
+        // Across a column, a box has no baseline of its own text; its left border edge
+        // stands for one.
+        it.cross_baseline = row ? it.baseline : it.margin.l;
     }
 }
 
@@ -549,8 +553,8 @@ void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vec
             const Item& it = items[i];
             const float outer = it.hyp_cross + it.margin.cross_sum(row);
             if (it.is_baseline && !it.auto_cross_start && !it.auto_cross_end) {
-                max_ascent = std::max(max_ascent, it.baseline);
-                max_descent = std::max(max_descent, outer - it.baseline);
+                max_ascent = std::max(max_ascent, it.cross_baseline);
+                max_descent = std::max(max_descent, outer - it.cross_baseline);
             } else {
                 max_outer = std::max(max_outer, outer);
             }
@@ -623,11 +627,8 @@ float cross_offset_in_line(const FlexContainer& c, const Item& it, const Line& l
             return free / 2;
         case AlignSelf::Baseline:
             // Wrapping in reverse, the items sharing the baseline sit at the cross start.
-            if (c.row) {
-                const float shift = c.wrap_reverse ? l.cross - l.baseline_extent : 0;
-                return shift + l.max_ascent - it.baseline;
-            }
-            return c.wrap_reverse ? free : 0;
+            return (c.wrap_reverse ? l.cross - l.baseline_extent : 0) + l.max_ascent -
+                   it.cross_baseline;
         case AlignSelf::FlexStart:
         case AlignSelf::Stretch:
         case AlignSelf::Auto:
