@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::render {
 namespace {
 
@@ -91,7 +95,17 @@ enum class Fill { Solid, SolidBlended, Shaded, ShadedBlended };
 
 void solid(uint32_t* row, int64_t n, uint32_t r, uint32_t g, uint32_t b) {
     const uint32_t rgb = (r << 16) | (g << 8) | b;
-    for (int64_t k = 0; k < n; ++k) row[k] = (row[k] & 0xFF000000u) | rgb;
+    int64_t k = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: most of a frame of sky and hills is such runs.
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(rgb));
+    for (; k + 4 <= n; k += 4) {
+        auto* p = reinterpret_cast<__m128i*>(row + k);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep), colour));
+    }
+#endif
+    for (; k < n; ++k) row[k] = (row[k] & 0xFF000000u) | rgb;
 }
 
 void solid_blended(uint32_t* row, int64_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
