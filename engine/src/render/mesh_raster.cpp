@@ -161,42 +161,76 @@ void fill_rows(const Point* ea, const Point* eb, const int64_t* bias, const int6
             level = level && dn == 0;
         }
     }
-    const Divider across[3] = {Divider(std::max<int64_t>(1, std::abs(step[0]))),
-                               Divider(std::max<int64_t>(1, std::abs(step[1]))),
-                               Divider(std::max<int64_t>(1, std::abs(step[2])))};
     // Edge values at the first pixel centre of the first row, and per row down.
     int64_t w_row[3], down[3];
     for (int i = 0; i < 3; ++i) {
         w_row[i] = sign * cross(ea[i], eb[i], 2 * x0 + 1, 2 * y0 + 1);
         down[i] = sign * (eb[i].x - ea[i].x) * 2;
     }
+    // Where each sloping edge cuts the row, floor((w + bias) / |step|), stepped from
+    // row to row as quotient and remainder; a level edge keeps its w + bias.
+    Channel edge[3];
+    int64_t level_base[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (step[i] == 0) {
+            level_base[i] = w_row[i] + bias[i];
+            continue;
+        }
+        const Divider across(std::abs(step[i]));
+        edge[i].q = across.floor(w_row[i] + bias[i], edge[i].r);
+        edge[i].dq = across.floor(down[i], edge[i].dr);
+    }
+    // The colours at the start of the row's span (column `at`), and their steps down.
+    int64_t at = 0;
+    Channel rows[4];
+    if constexpr (shaded) {
+        for (int c = 0; c < channels; ++c) {
+            const int64_t n = w_row[0] * col[c][0] + w_row[1] * col[c][1] + w_row[2] * col[c][2];
+            rows[c].q = by_area.floor(n, rows[c].r);
+            const int64_t dn = down[0] * col[c][0] + down[1] * col[c][1] + down[2] * col[c][2];
+            rows[c].dq = by_area.floor(dn, rows[c].dr);
+        }
+    }
     auto* line = reinterpret_cast<uint8_t*>(out.pixels) + (y0 - out.y0) * out.pitch;
     for (int64_t y = y0; y < y1; ++y, line += out.pitch) {
-        const int64_t* w = w_row;
         // The columns k (from x0) where every w + bias + k·step >= 0.
         int64_t lo = 0, hi = x1 - x0 - 1;
-        for (int i = 0; i < 3 && lo <= hi; ++i) {
-            const int64_t base = w[i] + bias[i];
-            if (step[i] > 0) {
-                lo = std::max(lo, -across[i].floor(base));  // ceil(-base / step)
-            } else if (step[i] < 0) {
-                hi = std::min(hi, across[i].floor(base));
-            } else if (base < 0) {
+        for (int i = 0; i < 3; ++i) {
+            if (step[i] > 0)
+                lo = std::max(lo, -edge[i].q);  // ceil(-(w + bias) / step)
+            else if (step[i] < 0)
+                hi = std::min(hi, edge[i].q);
+            else if (level_base[i] < 0)
                 hi = -1;
-            }
         }
         if (lo <= hi) {
             auto* row = reinterpret_cast<uint32_t*>(line) + (x0 - out.x0) + lo;
             if constexpr (shaded) {
+                // Along the row from the last span's start to this one's.
+                const int64_t by = lo - at;
+                at = lo;
                 for (int c = 0; c < channels; ++c) {
-                    int64_t n = 0;
-                    for (int i = 0; i < 3; ++i) n += (w[i] + lo * step[i]) * col[c][i];
-                    ch[c].q = by_area.floor(n, ch[c].r);
+                    rows[c].q += by * ch[c].dq;
+                    rows[c].r += by * ch[c].dr;
+                    if (rows[c].r < 0 || rows[c].r >= area) {
+                        int64_t rem = 0;
+                        rows[c].q += by_area.floor(rows[c].r, rem);
+                        rows[c].r = rem;
+                    }
+                    ch[c].q = rows[c].q;
+                    ch[c].r = rows[c].r;
                 }
             }
             fill_span<F>(row, hi - lo + 1, ch, area, *v[0], level);
         }
-        for (int i = 0; i < 3; ++i) w_row[i] += down[i];
+        for (int i = 0; i < 3; ++i) {
+            if (step[i] != 0)
+                edge[i].step(std::abs(step[i]));
+            else
+                level_base[i] += down[i];
+        }
+        if constexpr (shaded)
+            for (int c = 0; c < channels; ++c) rows[c].step(area);
     }
 }
 

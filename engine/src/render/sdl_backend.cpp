@@ -189,6 +189,9 @@ struct SdlBackend::Impl {
             const int y = static_cast<int>(std::clamp(v.y, -1e8f, 1e8f));
             x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
         }
+        // A pixel more each way: a pair of triangles SDL fills as a rectangle can reach
+        // one past the vertices (its corner and its size are cut to whole pixels apart).
+        x0 -= 1, y0 -= 1, x1 += 1, y1 += 1;
         const SDL_Rect c = clip_pixels(mesh_clip);
         x0 = std::max({x0, 0, c.x}), y0 = std::max({y0, 0, c.y});
         x1 = std::min({x1, tw, c.x + c.w}), y1 = std::min({y1, th, c.y + c.h});
@@ -229,8 +232,8 @@ struct SdlBackend::Impl {
             apply_clip(mesh_clip);
             SDL_RenderGeometry(renderer, nullptr,
                                reinterpret_cast<const SDL_Vertex*>(mesh_run.vertices.data()),
-                               static_cast<int>(mesh_run.vertices.size()),
-                               mesh_run.indices.data(), static_cast<int>(mesh_run.indices.size()));
+                               static_cast<int>(mesh_run.vertices.size()), mesh_run.indices.data(),
+                               static_cast<int>(mesh_run.indices.size()));
         }
         mesh_run.clear();
     }

@@ -296,7 +296,7 @@ TEST(DrawList, rectangles_as_rectangles_look_as_triangles_did) {
 // SDL draws from the same triangles, opaque or translucent, overlapping, clipped, cut
 // by the canvas's edges, between boxes drawn before and after them.
 TEST(DrawList, meshes_filled_here_look_as_sdl_fills_them) {
-    std::mt19937 rng(11);
+    std::mt19937 rng(1234);
     auto real = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
     auto whole = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     auto colour = [&] {
