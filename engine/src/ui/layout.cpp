@@ -433,7 +433,15 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
         const bool both = def(start_inset) && def(end_inset);
         if (both && !auto0 && !auto1 && def(inset_align)) {
             const float between = std::max(0.0f, room - start_inset - end_inset);
-            pos = border0 + start_inset + m0 + inset_align * (between - size - m0 - m1);
+            const float lo = border0 + start_inset, hi = lo + between, outer = size + m0 + m1;
+            float p = lo + inset_align * (between - outer);
+            // Overflowing that room, it still keeps inside the containing block where
+            // the room does not reach past it.
+            if (p < lo || p + outer > hi) {
+                p = std::min(p, std::max(hi, border0 + room) - outer);
+                p = std::max(p, std::min(lo, border0));
+            }
+            pos = p + m0;
         } else if (align > 0 && !auto0 && !auto1 && !def(start_inset) && !def(end_inset)) {
             pos = border0 + m0 + align * (room - size - m0 - m1);
         } else if (both && (auto0 || auto1)) {
