@@ -212,7 +212,11 @@ void fill_rows(const Point* ea, const Point* eb, const int64_t* bias, const int6
                 for (int c = 0; c < channels; ++c) {
                     rows[c].q += by * ch[c].dq;
                     rows[c].r += by * ch[c].dr;
-                    if (rows[c].r < 0 || rows[c].r >= area) {
+                    if (rows[c].r >= area && rows[c].r < 2 * area) {
+                        rows[c].r -= area, ++rows[c].q;  // a sloping edge: one carry
+                    } else if (rows[c].r < 0 && rows[c].r >= -area) {
+                        rows[c].r += area, --rows[c].q;
+                    } else if (rows[c].r < 0 || rows[c].r >= area) {
                         int64_t rem = 0;
                         rows[c].q += by_area.floor(rows[c].r, rem);
                         rows[c].r = rem;
