@@ -442,7 +442,8 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
                 p = std::max(p, std::min(lo, border0));
             }
             pos = p + m0;
-        } else if (align > 0 && !auto0 && !auto1 && !def(start_inset) && !def(end_inset)) {
+        } else if (align > 0 && !def(start_inset) && !def(end_inset)) {
+            // Auto margins count as zero here.
             pos = border0 + m0 + align * (room - size - m0 - m1);
         } else if (both && (auto0 || auto1)) {
             const float free = room - start_inset - end_inset - size - m0 - m1;

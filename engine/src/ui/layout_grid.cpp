@@ -264,8 +264,7 @@ bool is_baseline_aligned(const Grid& g, size_t i) {
     const AlignSelf a = cs.align_self == AlignSelf::Auto
                             ? static_cast<AlignSelf>(g.style.align_items)
                             : cs.align_self;
-    return a == AlignSelf::Baseline && g.items[i].row_span == 1 && !cs.margin.top.is_auto() &&
-           !cs.margin.bottom.is_auto();
+    return a == AlignSelf::Baseline && !cs.margin.top.is_auto() && !cs.margin.bottom.is_auto();
 }
 
 // The baseline each row's baseline-aligned items share: the lowest of theirs, from the
@@ -354,15 +353,14 @@ void size_rows(Grid& g) {
     position_tracks(g.row_tracks, g.inner_h, g.row_gap, g.style.align_content);
 }
 
-// An item whose width follows its stretched height through an aspect ratio has that
-// width as its automatic minimum (NaN for any other item).
-float transferred_min_width(const Grid& g, size_t i) {
+// The width an aspect-ratio item takes from the height its row stretches it to, at most
+// `max_w` (NaN for any other item).
+float width_from_stretched_height(const Grid& g, size_t i, float max_w) {
     const GridItem& it = g.items[i];
     const Style& cs = *g.styles[i];
     const Style& s = g.style;
-    if (!cs.aspect_ratio || *cs.aspect_ratio <= 0 || !cs.min_width.is_auto() ||
-        cs.overflow.x == OverflowAxis::Scroll || cs.margin.top.is_auto() ||
-        cs.margin.bottom.is_auto())
+    if (!cs.aspect_ratio || *cs.aspect_ratio <= 0 || !cs.width.is_auto() ||
+        cs.margin.top.is_auto() || cs.margin.bottom.is_auto())
         return NONE;
     const bool stretched =
         cs.align_self == AlignSelf::Stretch ||
@@ -370,27 +368,74 @@ float transferred_min_width(const Grid& g, size_t i) {
          (s.align_items == AlignItems::Default || s.align_items == AlignItems::Stretch));
     const float area_h = span_size(g.row_tracks, it.row, it.row_span, g.row_gap);
     if (!stretched || def(g.ctx.resolve(cs.height, area_h))) return NONE;
-    bool auto_min_column = false;
-    for (int c = it.col; c < it.col + it.col_span; ++c)
-        auto_min_column |= g.col_tracks[c].fn.min.kind == TrackKind::Auto;
-    if (!auto_min_column) return NONE;
-    const float area_w = span_size(g.col_tracks, it.col, it.col_span, g.col_gap);
-    return clamp_opt(std::max(0.0f, area_h - it.margin.vertical()) * *cs.aspect_ratio, NONE,
-                     g.ctx.resolve(cs.max_width, area_w));
+    return clamp_opt(std::max(0.0f, area_h - it.margin.vertical()) * *cs.aspect_ratio, NONE, max_w);
 }
 
-// The transferred minimums are known only once the rows are: raises the column
-// contributions by them and says whether any grew (the tracks are then sized again).
+// Whether the item's automatic minimum width may come from its content.
+bool has_content_min_width(const Grid& g, size_t i) {
+    const GridItem& it = g.items[i];
+    const Style& cs = *g.styles[i];
+    return cs.min_width.is_auto() && cs.overflow.x != OverflowAxis::Scroll &&
+           content_gives_minimum(g.col_tracks, it.col, it.col_span);
+}
+
+// An item whose width follows its stretched height through an aspect ratio has that
+// width as its automatic minimum (NaN for any other item).
+float transferred_min_width(const Grid& g, size_t i) {
+    if (!has_content_min_width(g, i)) return NONE;
+    const GridItem& it = g.items[i];
+    const float area_w = span_size(g.col_tracks, it.col, it.col_span, g.col_gap);
+    return width_from_stretched_height(g, i, g.ctx.resolve(g.styles[i]->max_width, area_w));
+}
+
+// The width an aspect-ratio item of automatic width takes from a percentage height,
+// which resolves only against its rows (NaN for any other item).
+float width_from_percent_height(const Grid& g, size_t i) {
+    const GridItem& it = g.items[i];
+    const Style& cs = *g.styles[i];
+    const Ctx& ctx = g.ctx;
+    if (!cs.aspect_ratio || *cs.aspect_ratio <= 0 || !cs.width.is_auto() ||
+        def(ctx.resolve(cs.height, NONE)))
+        return NONE;
+    const Sz area{span_size(g.col_tracks, it.col, it.col_span, g.col_gap),
+                  span_size(g.row_tracks, it.row, it.row_span, g.row_gap)};
+    const float h = ctx.size(cs, area).h;
+    if (!def(h)) return NONE;
+    const Sz mn = ctx.min_size(cs, Sz{}), mx = ctx.max_size(cs, Sz{});
+    return std::max(clamp_opt(h * *cs.aspect_ratio, mn.w, mx.w),
+                    ctx.padding_border(cs, NONE).horizontal());
+}
+
+// The widths that follow from the rows are known only once the rows are: raises the
+// column contributions by them and says whether any changed (the tracks are then sized
+// again).
 bool transfer_aspect_minimums(Grid& g) {
     bool transferred = false;
     for (size_t i = 0; i < g.items.size(); ++i) {
-        const float t = transferred_min_width(g, i);
-        if (!def(t)) continue;
         GridItem& it = g.items[i];
+        if (const float w = width_from_percent_height(g, i); def(w)) {
+            const float outer = w + it.margin.horizontal();
+            const float min = has_content_min_width(g, i) ? outer : it.min_contrib[0];
+            if (std::abs(outer - it.max_content[0]) > 0.01f ||
+                std::abs(min - it.min_contrib[0]) > 0.01f) {
+                it.min_content[0] = it.max_content[0] = outer;
+                it.min_contrib[0] = min;
+                transferred = true;
+            }
+            continue;
+        }
+        // The max-content width follows the stretched height; the minimum only where
+        // the content gives it.
+        const float t =
+            width_from_stretched_height(g, i, g.ctx.resolve(g.styles[i]->max_width, NONE));
+        if (!def(t)) continue;
         const float outer = t + it.margin.horizontal();
-        if (outer > it.min_contrib[0] + 0.01f) {
+        if (outer > it.max_content[0] + 0.01f) {
+            it.max_content[0] = outer;
+            transferred = true;
+        }
+        if (has_content_min_width(g, i) && outer > it.min_contrib[0] + 0.01f) {
             it.min_contrib[0] = outer;
-            it.max_content[0] = std::max(it.max_content[0], outer);
             transferred = true;
         }
     }
