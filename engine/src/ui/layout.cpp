@@ -43,7 +43,9 @@ void LayoutTree::clear() {
 namespace detail {
 namespace {
 
-constexpr size_t CACHE_SLOTS = 8;
+// Nested sizing asks a node a dozen different questions in one layout; 8 slots evicted
+// answers still wanted.
+constexpr size_t CACHE_SLOTS = 16;
 
 bool same(float a, float b) {
     return (std::isnan(a) && std::isnan(b)) || a == b;
