@@ -392,7 +392,9 @@ TEST(SudokuClock, runs_only_while_playable_and_paces_to_match) {
         EXPECT_EQ(p.clock_started.has_value(), s.running);
         EXPECT_EQ(changed, was_running != s.running);
         if (s.running && !was_running) running_since = now;
-        if (!s.running) EXPECT_DOUBLE_EQ(p.secs, counted);
+        if (!s.running) {
+            EXPECT_DOUBLE_EQ(p.secs, counted);
+        }
         EXPECT_EQ(sudoku_update_settings(s.running).focused_mode,
                   engine::UpdateMode::reactive_low_power(s.running ? 0.25 : 5.0));
     }

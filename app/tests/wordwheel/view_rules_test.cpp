@@ -85,7 +85,9 @@ TEST(WordwheelWheel, the_line_reaches_the_pointer_only_beyond_half_a_tile) {
         ASSERT_EQ(pieces.size(), c.pieces);
         // Pieces sit in the padding box, 2 px inside the border.
         EXPECT_EQ(pieces[0].to, (last - Vec2{2.0f, 2.0f}));
-        if (c.pieces == 2) EXPECT_EQ(pieces[1].to, (*c.at - Vec2{2.0f, 2.0f}));
+        if (c.pieces == 2) {
+            EXPECT_EQ(pieces[1].to, (*c.at - Vec2{2.0f, 2.0f}));
+        }
     }
     const ww::SegmentBox box = ww::segment_box({{10.0f, 20.0f}, {10.0f, 60.0f}});
     EXPECT_FLOAT_EQ(box.width, 40.0f);
