@@ -25,6 +25,17 @@ CornerRadii all(float r) {
     return {{r, r}, {r, r}, {r, r}, {r, r}};
 }
 
+// `list` drawn `passes` times by a fresh backend on a new w x h canvas cleared to `clear`.
+RgbaImage draw_fresh(const DrawList& list, int w, int h, Color clear, int passes = 1) {
+    auto canvas = Offscreen::create(w, h);
+    EXPECT_TRUE(canvas.ok());
+    if (!canvas.ok()) return {};
+    SdlBackend backend((*canvas)->renderer());
+    (*canvas)->clear(clear);
+    for (int i = 0; i < passes; ++i) backend.draw(list);
+    return (*canvas)->read();
+}
+
 std::shared_ptr<FontFace> outfit() {
     auto f = FontFace::load(std::string(VG_SOURCE_DIR) + "/assets/fonts/Outfit-Regular.ttf");
     EXPECT_TRUE(f.ok()) << (f.ok() ? "" : f.error());
@@ -256,14 +267,10 @@ TEST(DrawList, rectangles_as_rectangles_look_as_triangles_did) {
     auto whole = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     auto draw = [](const DrawList& list, bool triangles) {
         SdlBackend::draw_rectangles_as_triangles(triangles);
-        auto canvas = Offscreen::create(300, 200);
-        EXPECT_TRUE(canvas.ok());
-        SdlBackend backend((*canvas)->renderer());
-        (*canvas)->clear(Color::srgb_u8(20, 30, 40));
-        backend.draw(list);
-        backend.draw(list);  // the second time from the cache
+        // The second pass draws from the cache.
+        RgbaImage img = draw_fresh(list, 300, 200, Color::srgb_u8(20, 30, 40), 2);
         SdlBackend::draw_rectangles_as_triangles(false);
-        return (*canvas)->read();
+        return img;
     };
     int worst = 0;
     for (int i = 0; i < 150; ++i) {
@@ -305,13 +312,9 @@ TEST(DrawList, meshes_filled_here_look_as_sdl_fills_them) {
     };
     auto draw = [](const DrawList& list, bool through_sdl) {
         SdlBackend::draw_meshes_through_sdl(through_sdl);
-        auto canvas = Offscreen::create(160, 120);
-        EXPECT_TRUE(canvas.ok());
-        SdlBackend backend((*canvas)->renderer());
-        (*canvas)->clear(Color::srgb_u8(20, 30, 40));
-        backend.draw(list);
+        RgbaImage img = draw_fresh(list, 160, 120, Color::srgb_u8(20, 30, 40));
         SdlBackend::draw_meshes_through_sdl(false);
-        return (*canvas)->read();
+        return img;
     };
     int worst = 0;
     size_t differing = 0, covered = 0;
