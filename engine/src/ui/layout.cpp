@@ -244,7 +244,8 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         const float w = out.w;
         const float h = out.h;
         // A grid item's containing block is its grid area: the grid moves its own items.
-        if (n.style.display != Display::Grid) {
+        // A leaf has no children to move: its style is not resolved again for them.
+        if (n.style.display != Display::Grid && !n.children.empty()) {
             const Resolved r = resolve_container(ctx, n.style, known, parent, mode);
             offset_relative_children(ctx, node, w, h, height_definite(known, definite_h, r));
         }
