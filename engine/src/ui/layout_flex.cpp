@@ -758,31 +758,54 @@ float main_position(const FlexContainer& c, const Item& it) {
     return c.reverse ? c.inner_main - it.offset_main - it.target_main : it.offset_main;
 }
 
-// The container's baseline is its first item's, from the border-box top.
+// The line nearest the cross start: the last one when lines wrap in reverse.
+const Line& cross_start_line(const FlexContainer& c, const std::vector<Line>& lines) {
+    return c.wrap_reverse ? lines.back() : lines.front();
+}
+
+// The item whose baseline is the container's: on the line nearest the cross start, a
+// row's baseline-aligned item if it has one, else the item nearest the main start
+// (the last in a reversed container).
+const Item& baseline_item(const FlexContainer& c, const std::vector<Item>& items,
+                          const Line& l) {
+    if (c.row) {
+        for (size_t i = l.begin; i < l.end; ++i) {
+            const Item& it = items[i];
+            if (it.is_baseline && !it.auto_cross_start && !it.auto_cross_end) return it;
+        }
+    }
+    return items[c.reverse ? l.end - 1 : l.begin];
+}
+
+// The container's first baseline, from its border-box top.
 float first_baseline(const FlexContainer& c, const std::vector<Item>& items,
                      const std::vector<Line>& lines) {
     if (items.empty()) return NONE;
-    const Item& first = items[lines[0].begin];
+    const Line& line = cross_start_line(c, lines);
+    const Item& first = baseline_item(c, items, line);
     const float item_top =
-        c.pb.t + (c.row ? lines[0].offset + first.offset_cross : main_position(c, first));
+        c.pb.t + (c.row ? line.offset + first.offset_cross : main_position(c, first));
     return item_top + (first.baseline - first.margin.t);
 }
 
 // Lays every item out at its final size and places it in the container's border box.
-void place_items(Ctx& ctx, const FlexContainer& c, const std::vector<Item>& items,
+// Each item's baseline is taken again from its final layout: a stretched item without
+// one has it at its stretched bottom.
+void place_items(Ctx& ctx, const FlexContainer& c, std::vector<Item>& items,
                  const std::vector<Line>& lines, Sz final_inner) {
     const bool row = c.row;
     for (const Line& l : lines) {
         for (size_t i = l.begin; i < l.end; ++i) {
-            const Item& it = items[i];
+            Item& it = items[i];
             Sz k;
             k.set_main(row, it.target_main);
             k.set_cross(row, it.target_cross);
             const AvailableSpace am = AvailableSpace::definite(it.outer_main(row, it.target_main));
             const AvailableSpace ac =
                 AvailableSpace::definite(it.target_cross + it.margin.cross_sum(row));
-            compute(ctx, it.node, k, final_inner, row ? am : ac, row ? ac : am, Mode::Perform,
-                    item_height_definite(c, it));
+            const Out o = compute(ctx, it.node, k, final_inner, row ? am : ac, row ? ac : am,
+                                  Mode::Perform, item_height_definite(c, it));
+            it.baseline = (def(o.baseline) ? o.baseline : o.h) + it.margin.t;
             const float main_pos = main_position(c, it);
             const float cross_pos = l.offset + it.offset_cross;
             NodeLayout& cl = ctx.tree.nodes[it.node].layout;
@@ -839,13 +862,13 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     const bool row = container.row;
     const float width = (row ? container.inner_main : container.inner_cross) + pb.horizontal();
     const float height = (row ? container.inner_cross : container.inner_main) + pb.vertical();
-    Out out{or_(sizes.known.w, width), or_(sizes.known.h, height),
-            first_baseline(container, items, lines)};
+    Out out{or_(sizes.known.w, width), or_(sizes.known.h, height), NONE};
     if (mode == Mode::Perform) {
         const float pct_h = def(ratio_inner_h) ? ratio_inner_h : out.h - pb.vertical();
         place_items(ctx, container, items, lines,
                     {out.w - pb.horizontal(), def(container.pct.h) ? pct_h : NONE});
     }
+    out.baseline = first_baseline(container, items, lines);
     return out;
 }
 
