@@ -259,12 +259,36 @@ SelfAlign align_of(const Style& grid, const Style& cs) {
     }
 }
 
-bool is_baseline_aligned(const Grid& g, size_t i) {
+bool asks_for_baseline(const Grid& g, size_t i) {
     const Style& cs = *g.styles[i];
     const AlignSelf a = cs.align_self == AlignSelf::Auto
                             ? static_cast<AlignSelf>(g.style.align_items)
                             : cs.align_self;
     return a == AlignSelf::Baseline && !cs.margin.top.is_auto() && !cs.margin.bottom.is_auto();
+}
+
+bool sized_by_content_or_flexible(const Track& t) {
+    auto intrinsic = [](TrackKind k) {
+        return k == TrackKind::Auto || k == TrackKind::MinContent || k == TrackKind::MaxContent;
+    };
+    return intrinsic(t.fn.min.kind) || intrinsic(t.fn.max.kind) || t.is_flex();
+}
+
+// Whether an item that asks for baseline alignment takes part in it. One without a
+// baseline of its own has it at its bottom: with a percentage height of rows that its
+// contribution sizes (or flexible ones), that bottom depends on the rows it would move,
+// so it falls back to the start.
+bool joins_row_baseline(const std::vector<Track>& rows, const GridItem& it, const Style& cs,
+                        bool has_own_baseline) {
+    if (has_own_baseline) return true;
+    const bool percent_height = cs.height.kind == ValKind::Percent ||
+                                cs.min_height.kind == ValKind::Percent ||
+                                cs.max_height.kind == ValKind::Percent;
+    if (!percent_height) return true;
+    for (int r = it.row; r < it.row + it.row_span; ++r) {
+        if (sized_by_content_or_flexible(rows[r])) return false;
+    }
+    return true;
 }
 
 // The baseline each row's baseline-aligned items share: the lowest of theirs, from the
@@ -301,11 +325,12 @@ void row_contributions(Grid& g) {
             k.w = w;
         }
         // A baseline is known from a full layout only.
-        const bool baseline = is_baseline_aligned(g, i);
+        const bool baseline = asks_for_baseline(g, i);
         const Out o =
             compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
                     AvailableSpace::max_content(), baseline ? Mode::Perform : Mode::ComputeSize);
-        if (baseline) {
+        it.shares_row_baseline = baseline && joins_row_baseline(rows, it, cs, def(o.baseline));
+        if (it.shares_row_baseline) {
             if (baselines.empty()) baselines.assign(g.items.size(), NONE);
             baselines[i] = (def(o.baseline) ? o.baseline : o.h) + it.margin.t;
         }
@@ -520,7 +545,7 @@ void align_row_baselines(Grid& g, std::vector<ItemBaseline>& items) {
     std::vector<float> baselines(g.items.size(), NONE);
     bool any = false;
     for (size_t i = 0; i < g.items.size(); ++i) {
-        if (!is_baseline_aligned(g, i)) continue;
+        if (!g.items[i].shares_row_baseline) continue;
         baselines[i] = items[i].baseline;
         any = true;
     }
@@ -543,7 +568,7 @@ float grid_baseline(const Grid& g, const std::vector<ItemBaseline>& items) {
     for (size_t i = 0; i < g.items.size(); ++i) {
         const GridItem& it = g.items[i];
         if (it.row != first_row) continue;
-        if (is_baseline_aligned(g, i)) {
+        if (it.shares_row_baseline) {
             pick = i;
             break;
         }

@@ -19,6 +19,7 @@ struct GridItem {
     float min_content[2] = {0, 0};
     float max_content[2] = {0, 0};
     float width = 0;
+    bool shares_row_baseline = false;  // aligned with its row's other baseline items
 };
 
 // Places every item: row, column and spans, 0-based. `across` tracks lie across the
