@@ -112,9 +112,13 @@ Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         caw.value = std::min(caw.value, std::max(0.0f, r.max.w - r.pb.horizontal()));
     }
     const AvailableSpace cah = shrink(ah, m.vertical() + r.pb.vertical());
-    const MeasureResult mr = ctx.measure(node, ckw, ckh, caw, cah);
+    MeasureResult mr = ctx.measure(node, ckw, ckh, caw, cah);
     out.w = or_(r.known.w, std::max(clamp_opt(mr.width + r.pb.horizontal(), r.min.w, r.max.w),
                                     r.pb.horizontal()));
+    // A width its min or max moved the content to is the one its lines wrap at.
+    if (!def(ckw) && out.w - r.pb.horizontal() != mr.width) {
+        mr = ctx.measure(node, std::max(0.0f, out.w - r.pb.horizontal()), ckh, caw, cah);
+    }
     float h = r.known.h;
     if (!def(h) && n.style.aspect_ratio && *n.style.aspect_ratio > 0 && def(r.known.w)) {
         h = r.known.w / *n.style.aspect_ratio;
