@@ -204,7 +204,14 @@ void size_columns(Grid& g, AvailableSpace aw) {
     position_tracks(g.col_tracks, g.inner_w, g.col_gap, g.style.justify_content);
 }
 
-enum class SelfAlign { Start, End, Center, Stretch };
+// How an item fills its area along one axis. Stretch fills it, an aspect ratio
+// notwithstanding; normal (the default) stretches an item without a ratio, and one with
+// a ratio only where the other axis does not give its size through the ratio.
+enum class SelfAlign { Start, End, Center, Stretch, Normal };
+
+bool has_ratio(const Style& s) {
+    return s.aspect_ratio && *s.aspect_ratio > 0;
+}
 
 SelfAlign justify_of(const Style& grid, const Style& cs) {
     JustifySelf j = cs.justify_self;
@@ -223,8 +230,7 @@ SelfAlign justify_of(const Style& grid, const Style& cs) {
                 j = JustifySelf::Stretch;
                 break;
             default:
-                j = JustifySelf::Stretch;
-                break;
+                return SelfAlign::Normal;
         }
     }
     switch (j) {
@@ -242,9 +248,8 @@ SelfAlign justify_of(const Style& grid, const Style& cs) {
 SelfAlign align_of(const Style& grid, const Style& cs) {
     AlignSelf a = cs.align_self;
     if (a == AlignSelf::Auto) {
-        a = grid.align_items == AlignItems::Default
-                ? (cs.aspect_ratio ? AlignSelf::Start : AlignSelf::Stretch)
-                : static_cast<AlignSelf>(grid.align_items);
+        if (grid.align_items == AlignItems::Default) return SelfAlign::Normal;
+        a = static_cast<AlignSelf>(grid.align_items);
     }
     switch (a) {
         case AlignSelf::End:
@@ -257,6 +262,73 @@ SelfAlign align_of(const Style& grid, const Style& cs) {
         default:
             return SelfAlign::Start;
     }
+}
+
+// Auto margins take the free space of the area and turn stretching off.
+SelfAlign by_margins(bool start, bool end, SelfAlign a) {
+    if (start && end) return SelfAlign::Center;
+    if (start) return SelfAlign::End;
+    if (end) return SelfAlign::Start;
+    return a;
+}
+SelfAlign item_justify(const Grid& g, size_t i) {
+    const Style& cs = *g.styles[i];
+    return by_margins(cs.margin.left.is_auto(), cs.margin.right.is_auto(), justify_of(g.style, cs));
+}
+SelfAlign item_align(const Grid& g, size_t i) {
+    const Style& cs = *g.styles[i];
+    return by_margins(cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_of(g.style, cs));
+}
+
+// The width a height `h` gives an aspect-ratio item, within its minimum and maximum
+// widths; with an automatic minimum width never below its content's min-content width.
+float width_through_ratio(const Grid& g, size_t i, float h, Sz area) {
+    Ctx& ctx = g.ctx;
+    const Style& cs = *g.styles[i];
+    float w = h * *cs.aspect_ratio;
+    if (cs.min_width.is_auto() && cs.overflow.x != OverflowAxis::Scroll) {
+        w = std::max(w, compute(ctx, g.items[i].node, Sz{}, area, AvailableSpace::min_content(),
+                                AvailableSpace::max_content(), Mode::ContentWidth)
+                            .w);
+    }
+    return clamp_opt(w, ctx.resolve(cs.min_width, area.w), ctx.resolve(cs.max_width, area.w));
+}
+
+// The width item `i` takes in its area (`area.h` NaN while the rows are being sized), or
+// NaN when its content gives it. An aspect-ratio item takes it, in this order, from
+// stretching, from a height its style or stretching fixes, from normal stretching, from
+// the height normal alignment would stretch it to.
+float item_width(const Grid& g, size_t i, Sz area, SelfAlign ja, SelfAlign aa) {
+    const Ctx& ctx = g.ctx;
+    const Style& cs = *g.styles[i];
+    const Edges& m = g.items[i].margin;
+    const Sz mn = ctx.min_size(cs, area), mx = ctx.max_size(cs, area);
+    const float w = ctx.resolve(cs.width, area.w);
+    if (def(w)) return clamp_opt(w, mn.w, mx.w);
+    const float stretched = clamp_opt(std::max(0.0f, area.w - m.horizontal()), mn.w, mx.w);
+    const bool stretches = ja == SelfAlign::Stretch || ja == SelfAlign::Normal;
+    if (!has_ratio(cs) || ja == SelfAlign::Stretch) return stretches ? stretched : NONE;
+    float h = clamp_opt(ctx.resolve(cs.height, area.h), mn.h, mx.h);
+    const bool stretched_h =
+        aa == SelfAlign::Stretch || (aa == SelfAlign::Normal && ja != SelfAlign::Normal);
+    if (!def(h) && stretched_h && def(area.h)) {
+        h = clamp_opt(std::max(0.0f, area.h - m.vertical()), mn.h, mx.h);
+    }
+    if (def(h)) return width_through_ratio(g, i, h, area);
+    return stretches ? stretched : NONE;
+}
+
+// The height item `i` takes in its area, or NaN when its width (through an aspect ratio)
+// or its content gives it.
+float item_height(const Grid& g, size_t i, Sz area, SelfAlign aa) {
+    const Ctx& ctx = g.ctx;
+    const Style& cs = *g.styles[i];
+    const Sz mn = ctx.min_size(cs, area), mx = ctx.max_size(cs, area);
+    const float h = ctx.resolve(cs.height, area.h);
+    if (def(h)) return clamp_opt(h, mn.h, mx.h);
+    const bool stretches = aa == SelfAlign::Stretch || (aa == SelfAlign::Normal && !has_ratio(cs));
+    if (!stretches || !def(area.h)) return NONE;
+    return clamp_opt(std::max(0.0f, area.h - g.items[i].margin.vertical()), mn.h, mx.h);
 }
 
 bool asks_for_baseline(const Grid& g, size_t i) {
@@ -315,15 +387,7 @@ void row_contributions(Grid& g) {
         const Style& cs = *g.styles[i];
         const float area_w = span_size(g.col_tracks, it.col, it.col_span, g.col_gap);
         const Sz area{area_w, NONE};
-        float w = ctx.resolve(cs.width, area_w);
-        if (!def(w) && justify_of(g.style, cs) == SelfAlign::Stretch) {
-            w = std::max(0.0f, area_w - it.margin.horizontal());
-        }
-        Sz k{w, NONE};
-        if (def(w)) {
-            w = clamp_opt(w, ctx.resolve(cs.min_width, area_w), ctx.resolve(cs.max_width, area_w));
-            k.w = w;
-        }
+        const Sz k{item_width(g, i, area, item_justify(g, i), item_align(g, i)), NONE};
         // A baseline is known from a full layout only.
         const bool baseline = asks_for_baseline(g, i);
         const Out o =
@@ -378,22 +442,24 @@ void size_rows(Grid& g) {
     position_tracks(g.row_tracks, g.inner_h, g.row_gap, g.style.align_content);
 }
 
-// The width an aspect-ratio item takes from the height its row stretches it to, at most
-// `max_w` (NaN for any other item).
-float width_from_stretched_height(const Grid& g, size_t i, float max_w) {
+// The width an aspect-ratio item of automatic (or, its area being unknown, percentage)
+// width takes from the height its row would stretch it to, within its minimum and
+// maximum heights and widths (NaN for any other item).
+float width_from_stretched_height(const Grid& g, size_t i) {
     const GridItem& it = g.items[i];
     const Style& cs = *g.styles[i];
-    const Style& s = g.style;
-    if (!cs.aspect_ratio || *cs.aspect_ratio <= 0 || !cs.width.is_auto() ||
-        cs.margin.top.is_auto() || cs.margin.bottom.is_auto())
+    const Ctx& ctx = g.ctx;
+    const SelfAlign aa = item_align(g, i);
+    if (!has_ratio(cs) || def(ctx.resolve(cs.width, NONE)) ||
+        (aa != SelfAlign::Stretch && aa != SelfAlign::Normal))
         return NONE;
-    const bool stretched =
-        cs.align_self == AlignSelf::Stretch ||
-        (cs.align_self == AlignSelf::Auto &&
-         (s.align_items == AlignItems::Default || s.align_items == AlignItems::Stretch));
     const float area_h = span_size(g.row_tracks, it.row, it.row_span, g.row_gap);
-    if (!stretched || def(g.ctx.resolve(cs.height, area_h))) return NONE;
-    return clamp_opt(std::max(0.0f, area_h - it.margin.vertical()) * *cs.aspect_ratio, NONE, max_w);
+    if (def(ctx.resolve(cs.height, area_h))) return NONE;
+    const float h =
+        clamp_opt(std::max(0.0f, area_h - it.margin.vertical()), ctx.resolve(cs.min_height, area_h),
+                  ctx.resolve(cs.max_height, area_h));
+    return clamp_opt(h * *cs.aspect_ratio, ctx.resolve(cs.min_width, NONE),
+                     ctx.resolve(cs.max_width, NONE));
 }
 
 // Whether the item's automatic minimum width may come from its content.
@@ -402,15 +468,6 @@ bool has_content_min_width(const Grid& g, size_t i) {
     const Style& cs = *g.styles[i];
     return cs.min_width.is_auto() && cs.overflow.x != OverflowAxis::Scroll &&
            content_gives_minimum(g.col_tracks, it.col, it.col_span);
-}
-
-// An item whose width follows its stretched height through an aspect ratio has that
-// width as its automatic minimum (NaN for any other item).
-float transferred_min_width(const Grid& g, size_t i) {
-    if (!has_content_min_width(g, i)) return NONE;
-    const GridItem& it = g.items[i];
-    const float area_w = span_size(g.col_tracks, it.col, it.col_span, g.col_gap);
-    return width_from_stretched_height(g, i, g.ctx.resolve(g.styles[i]->max_width, area_w));
 }
 
 // The width an aspect-ratio item of automatic width takes from a percentage height,
@@ -451,8 +508,7 @@ bool transfer_aspect_minimums(Grid& g) {
         }
         // The max-content width follows the stretched height; the minimum only where
         // the content gives it.
-        const float t =
-            width_from_stretched_height(g, i, g.ctx.resolve(g.styles[i]->max_width, NONE));
+        const float t = width_from_stretched_height(g, i);
         if (!def(t)) continue;
         const float outer = t + it.margin.horizontal();
         if (outer > it.max_content[0] + 0.01f) {
@@ -484,35 +540,17 @@ ItemBaseline lay_out_item(Grid& g, size_t i) {
     const float area_w = span_size(g.col_tracks, it.col, it.col_span, g.col_gap);
     const float area_h = span_size(g.row_tracks, it.row, it.row_span, g.row_gap);
     const Sz area{area_w, area_h};
-    // Auto margins take the free space of the area and turn stretching off.
     const bool ml = cs.margin.left.is_auto(), mr = cs.margin.right.is_auto();
     const bool mt = cs.margin.top.is_auto(), mb = cs.margin.bottom.is_auto();
-    auto by_margins = [](bool start, bool end, SelfAlign a) {
-        if (start && end) return SelfAlign::Center;
-        if (start) return SelfAlign::End;
-        if (end) return SelfAlign::Start;
-        return a;
-    };
-    const SelfAlign ja = by_margins(ml, mr, justify_of(g.style, cs));
-    const SelfAlign aa = by_margins(mt, mb, align_of(g.style, cs));
-    const Sz st = ctx.size(cs, area);
-    const Sz mn = ctx.min_size(cs, area);
-    const Sz mx = ctx.max_size(cs, area);
-    Sz k = st;
-    if (!def(k.w) && ja == SelfAlign::Stretch) k.w = area_w - it.margin.horizontal();
-    if (!def(k.h) && aa == SelfAlign::Stretch && !(cs.aspect_ratio && def(k.w) && !def(st.w))) {
-        k.h = area_h - it.margin.vertical();
+    const SelfAlign ja = item_justify(g, i);
+    const SelfAlign aa = item_align(g, i);
+    Sz k{item_width(g, i, area, ja, aa), item_height(g, i, area, aa)};
+    // A ratio leaf of content width takes its height from that width.
+    if (!def(k.w) && has_ratio(cs)) {
+        k.w = compute(ctx, it.node, Sz{NONE, k.h}, area, AvailableSpace::definite(area_w),
+                      AvailableSpace::definite(area_h), Mode::ComputeSize)
+                  .w;
     }
-    if (const float t = transferred_min_width(g, i); def(t)) {
-        if (!def(k.w)) {
-            k.w = compute(ctx, it.node, Sz{NONE, k.h}, area, AvailableSpace::definite(area_w),
-                          AvailableSpace::definite(area_h), Mode::ComputeSize)
-                      .w;
-        }
-        k.w = std::max(k.w, t);
-    }
-    k.w = clamp_opt(k.w, mn.w, mx.w);
-    k.h = clamp_opt(k.h, mn.h, mx.h);
     const Out o = compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
                           AvailableSpace::definite(area_h), Mode::Perform);
     auto offset = [](SelfAlign a, float free) {
