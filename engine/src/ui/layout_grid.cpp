@@ -291,7 +291,9 @@ float width_through_ratio(const Grid& g, size_t i, float h, Sz area) {
                                 AvailableSpace::max_content(), Mode::ContentWidth)
                             .w);
     }
-    return clamp_opt(w, ctx.resolve(cs.min_width, area.w), ctx.resolve(cs.max_width, area.w));
+    return std::max(
+        clamp_opt(w, ctx.resolve(cs.min_width, area.w), ctx.resolve(cs.max_width, area.w)),
+        ctx.padding_border(cs, area.w).horizontal());
 }
 
 // The width item `i` takes in its area (`area.h` NaN while the rows are being sized), or
@@ -462,12 +464,15 @@ float width_from_stretched_height(const Grid& g, size_t i) {
                      ctx.resolve(cs.max_width, NONE));
 }
 
-// Whether the item's automatic minimum width may come from its content.
+// Whether the item's automatic minimum width may come from its content (percentage
+// columns of a grid of unknown width counting as auto, as when the columns were sized).
 bool has_content_min_width(const Grid& g, size_t i) {
     const GridItem& it = g.items[i];
     const Style& cs = *g.styles[i];
-    return cs.min_width.is_auto() && cs.overflow.x != OverflowAxis::Scroll &&
-           content_gives_minimum(g.col_tracks, it.col, it.col_span);
+    if (!cs.min_width.is_auto() || cs.overflow.x == OverflowAxis::Scroll) return false;
+    const std::vector<Track> columns =
+        make_tracks(g.style.grid_template_columns, g.style.grid_auto_columns, g.cols, g.inner.w);
+    return content_gives_minimum(columns, it.col, it.col_span);
 }
 
 // The width an aspect-ratio item of automatic width takes from a percentage height,
@@ -483,9 +488,8 @@ float width_from_percent_height(const Grid& g, size_t i) {
                   span_size(g.row_tracks, it.row, it.row_span, g.row_gap)};
     const float h = ctx.size(cs, area).h;
     if (!def(h)) return NONE;
-    const Sz mn = ctx.min_size(cs, Sz{}), mx = ctx.max_size(cs, Sz{});
-    return std::max(clamp_opt(h * *cs.aspect_ratio, mn.w, mx.w),
-                    ctx.padding_border(cs, NONE).horizontal());
+    // The column's width is still open: percentages of it count as auto.
+    return width_through_ratio(g, i, h, Sz{NONE, area.h});
 }
 
 // The widths that follow from the rows are known only once the rows are: raises the
