@@ -69,6 +69,9 @@ struct FlexContainer {
     float gap_cross = 0;
     float inner_main = NONE;
     float inner_cross = NONE;
+    // The longest a line may be while the main size is open: the container's maximum
+    // (even when only its content size is asked for), less padding and borders.
+    float line_limit = INF;
 
     // Clamps an outer size along one axis by the container's min and max, never below
     // its padding and borders, and gives back the inner size.
@@ -126,6 +129,9 @@ FlexContainer make_container(const Ctx& ctx, const Style& s, const Resolved& siz
     const bool row = c.row;
     c.gap_main = or_(ctx.resolve(row ? s.column_gap : s.row_gap, c.pct.main(row)), 0.0f);
     c.gap_cross = or_(ctx.resolve(row ? s.row_gap : s.column_gap, c.pct.cross(row)), 0.0f);
+    float max_main = sizes.max.main(row);
+    if (!def(max_main)) max_main = ctx.resolve(row ? s.max_width : s.max_height, parent.main(row));
+    if (def(max_main)) c.line_limit = std::max(0.0f, max_main - pb.main_sum(row));
     return c;
 }
 
@@ -368,12 +374,7 @@ void resolve_item_heights(const Ctx& ctx, const FlexContainer& c, std::vector<It
 std::vector<Line> collect_lines(const FlexContainer& c, const std::vector<Item>& items) {
     const bool row = c.row;
     std::vector<Line> lines;
-    float limit = c.inner_main;
-    if (!def(limit)) {
-        limit = def(c.sizes.max.main(row))
-                    ? std::max(0.0f, c.sizes.max.main(row) - c.pb.main_sum(row))
-                    : INF;
-    }
+    const float limit = def(c.inner_main) ? c.inner_main : c.line_limit;
     Line line;
     float used = 0;
     for (size_t i = 0; i < items.size(); ++i) {
