@@ -401,7 +401,8 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
         }
         AlignSelf a = s.align_self;
         if (a == AlignSelf::Auto) a = static_cast<AlignSelf>(ps.align_items);
-        // Wrapping in reverse puts the flex-relative cross start at the far side.
+        // Wrapping in reverse puts the flex-relative cross start at the far side. A
+        // box alone has no baseline to share: baseline alignment falls back to start.
         const bool wrap_reverse = ps.flex_wrap == FlexWrap::WrapReverse;
         float cross_off = 0;
         if (a == AlignSelf::Center)
@@ -410,7 +411,7 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
             cross_off = free_cross;
         else if (a == AlignSelf::FlexEnd)
             cross_off = wrap_reverse ? 0 : free_cross;
-        else if (a != AlignSelf::Start && wrap_reverse)
+        else if (a != AlignSelf::Start && a != AlignSelf::Baseline && wrap_reverse)
             cross_off = free_cross;
         (row ? x : y) += main_off;
         (row ? y : x) += cross_off;

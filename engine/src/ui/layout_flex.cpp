@@ -542,6 +542,12 @@ float lines_cross_sum(const FlexContainer& c, const std::vector<Line>& lines) {
     return sum;
 }
 
+float widest_outer_cross(const FlexContainer& c, const std::vector<Item>& items) {
+    float widest = 0;
+    for (const Item& it : items) widest = std::max(widest, it.hyp_cross + it.margin.cross_sum(c.row));
+    return widest;
+}
+
 // Line cross sizes: the tallest item of each line (baseline-aligned ones by ascent and
 // descent), then the container's inner cross size, which a single line fills and
 // stretched lines share.
@@ -574,6 +580,9 @@ void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vec
             content = 0;
             for (const Line& l : lines) content = std::max(content, l.cross);
         }
+        // A single-line column is as wide as its widest item: browsers size it from the
+        // items' widths alone, so baseline alignment shifts them without widening it.
+        if (!row && !c.wrap) content = widest_outer_cross(c, items);
         c.inner_cross = c.clamp_inner_cross(content);
     }
     const AlignContent ac = c.style.align_content;
