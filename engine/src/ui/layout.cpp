@@ -87,14 +87,14 @@ Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     const Resolved r = resolve_container(ctx, n.style, known, parent, mode);
     Out out;
     if (!n.is_measured) {
-        const float ratio = n.style.aspect_ratio ? *n.style.aspect_ratio : 0.0f;
+        const float ratio = ratio_of(n.style);
         if (ratio > 0 && !def(r.known.w) && !def(r.known.h)) {
             // Sized by nothing but its edges: as wide as they are, or as their height
             // through the ratio, and as high as that width gives.
-            out.w = std::max(
-                clamp_opt(std::max(r.pb.horizontal(), r.pb.vertical() * ratio), r.min.w, r.max.w),
-                r.pb.horizontal());
-            out.h = std::max(clamp_opt(out.w / ratio, r.min.h, r.max.h), r.pb.vertical());
+            out.w = std::max(clamp_opt(ratio_width(0, ratio, r.pb), r.min.w, r.max.w),
+                             r.pb.horizontal());
+            out.h = std::max(clamp_opt(ratio_height(out.w, ratio, r.pb), r.min.h, r.max.h),
+                             r.pb.vertical());
             return out;
         }
         out.w = or_(r.known.w,
@@ -120,13 +120,18 @@ Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         mr = ctx.measure(node, std::max(0.0f, out.w - r.pb.horizontal()), ckh, caw, cah);
     }
     float h = r.known.h;
-    if (!def(h) && n.style.aspect_ratio && *n.style.aspect_ratio > 0 && def(r.known.w)) {
-        h = r.known.w / *n.style.aspect_ratio;
+    if (const float ratio = ratio_of(n.style); !def(h) && ratio > 0 && def(r.known.w)) {
+        h = ratio_height(r.known.w, ratio, r.pb);
     }
-    const float content_h =
-        std::max(clamp_opt(mr.height + r.pb.vertical(), r.min.h, r.max.h), r.pb.vertical());
-    if (def(h) && ratio_height_grows(ctx, n.style, known, parent)) h = std::max(h, content_h);
-    out.h = or_(h, content_h);
+    auto content_h = [&](float max_h) {
+        return std::max(clamp_opt(mr.height + r.pb.vertical(), r.min.h, max_h), r.pb.vertical());
+    };
+    // The content grows a height from the ratio up to the box's own max, not one the
+    // ratio carried over from its max width.
+    if (def(h) && ratio_height_grows(ctx, n.style, known, parent)) {
+        h = std::max(h, content_h(ctx.max_size(n.style, parent).h));
+    }
+    out.h = or_(h, content_h(r.max.h));
     if (mr.first_baseline >= 0) out.baseline = mr.first_baseline + r.pb.t;
     return out;
 }
@@ -165,6 +170,12 @@ Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent, 
             r.max.h = ctx.resolve(s.max_height, parent.h);
             if (!def(r.known.h))
                 r.known.h = clamp_opt(ctx.resolve(s.height, parent.h), r.min.h, r.max.h);
+            // Without a height, the width the content gives keeps within the height's
+            // min and max carried over by a ratio; its own min and max are the caller's.
+            if (!def(r.known.h)) {
+                r.min.w = ctx.carried_min(s, parent).w;
+                r.max.w = ctx.carried_max(s, parent).w;
+            }
         } else {
             r.min.w = ctx.resolve(s.min_width, parent.w);
             r.max.w = ctx.resolve(s.max_width, parent.w);
@@ -176,20 +187,21 @@ Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent, 
         return r;
     }
     Sz style = ctx.size(s, parent);
+    const float ratio = ratio_of(s);
     // A size the ratio derives follows what the parent fixed, not the preferred size.
-    if (s.aspect_ratio && *s.aspect_ratio > 0) {
+    if (ratio > 0) {
         if (def(known.w) && !def(ctx.resolve(s.height, parent.h))) style.h = NONE;
         if (def(known.h) && !def(ctx.resolve(s.width, parent.w))) style.w = NONE;
     }
-    r.min = ctx.min_size(s, parent);
-    r.max = ctx.max_size(s, parent);
+    r.min = ctx.min_with_ratio(s, parent);
+    r.max = ctx.max_with_ratio(s, parent);
     r.known.w = def(known.w) ? known.w : clamp_opt(style.w, r.min.w, r.max.w);
     r.known.h = def(known.h) ? known.h : clamp_opt(style.h, r.min.h, r.max.h);
-    if (s.aspect_ratio && *s.aspect_ratio > 0) {
+    if (ratio > 0) {
         if (def(r.known.w) && !def(r.known.h)) {
-            r.known.h = clamp_opt(r.known.w / *s.aspect_ratio, r.min.h, r.max.h);
+            r.known.h = clamp_opt(ratio_height(r.known.w, ratio, r.pb), r.min.h, r.max.h);
         } else if (def(r.known.h) && !def(r.known.w)) {
-            r.known.w = clamp_opt(r.known.h * *s.aspect_ratio, r.min.w, r.max.w);
+            r.known.w = clamp_opt(ratio_width(r.known.h, ratio, r.pb), r.min.w, r.max.w);
         }
     }
     if (def(r.known.w)) r.known.w = std::max(r.known.w, r.pb.horizontal());

@@ -840,6 +840,8 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         ratio_inner_h = sizes.known.h - sizes.pb.vertical();
         sizes.min.h = sizes.known.h;
         sizes.known.h = NONE;
+        // The content grows it up to its own maximum, not one the ratio carried over.
+        sizes.max.h = ctx.max_size(s, parent).h;
     }
     if (mode != Mode::Perform && def(sizes.known.w) && def(sizes.known.h)) {
         return {sizes.known.w, sizes.known.h, NONE};

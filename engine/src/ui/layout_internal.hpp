@@ -28,6 +28,14 @@ inline constexpr float INF = std::numeric_limits<float>::infinity();
     return v;
 }
 
+// The larger (smaller) of two optional values; NONE only when both are.
+[[nodiscard]] inline float max_opt(float a, float b) {
+    return !def(a) ? b : !def(b) ? a : std::max(a, b);
+}
+[[nodiscard]] inline float min_opt(float a, float b) {
+    return !def(a) ? b : !def(b) ? a : std::min(a, b);
+}
+
 struct Sz {
     float w = NONE;
     float h = NONE;
@@ -65,6 +73,19 @@ enum class Mode : uint8_t { ComputeSize, ContentWidth, ContentHeight, Perform };
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
 };
+
+// The ratio (width over height) a style asks for, or 0 without a usable one.
+[[nodiscard]] inline float ratio_of(const Style& s) {
+    return s.aspect_ratio && *s.aspect_ratio > 0 ? *s.aspect_ratio : 0.0f;
+}
+// The size an aspect ratio gives one axis of the border box from the other, which it
+// never takes below the box's padding and border.
+[[nodiscard]] inline float ratio_width(float h, float ratio, const Edges& pb) {
+    return std::max(h, pb.vertical()) * ratio;
+}
+[[nodiscard]] inline float ratio_height(float w, float ratio, const Edges& pb) {
+    return std::max(w, pb.horizontal()) / ratio;
+}
 
 struct Ctx {
     LayoutTree& tree;
@@ -107,11 +128,12 @@ struct Ctx {
         const Sz mn = min_size(s, parent), mx = max_size(s, parent);
         Sz out{clamp_opt(resolve(s.width, parent.w), mn.w, mx.w),
                clamp_opt(resolve(s.height, parent.h), mn.h, mx.h)};
-        if (s.aspect_ratio && *s.aspect_ratio > 0) {
-            if (def(out.w) && !def(out.h)) {
-                out.h = clamp_opt(out.w / *s.aspect_ratio, mn.h, mx.h);
-            } else if (def(out.h) && !def(out.w)) {
-                out.w = clamp_opt(out.h * *s.aspect_ratio, mn.w, mx.w);
+        if (const float ratio = ratio_of(s); ratio > 0 && def(out.w) != def(out.h)) {
+            const Edges pb = padding_border(s, parent.w);
+            if (def(out.w)) {
+                out.h = clamp_opt(ratio_height(out.w, ratio, pb), mn.h, mx.h);
+            } else {
+                out.w = clamp_opt(ratio_width(out.h, ratio, pb), mn.w, mx.w);
             }
         }
         return out;
@@ -121,6 +143,47 @@ struct Ctx {
     }
     [[nodiscard]] Sz max_size(const Style& s, Sz parent) const {
         return {resolve(s.max_width, parent.w), resolve(s.max_height, parent.h)};
+    }
+    // With an aspect ratio, an axis whose preferred size is open takes the other axis's
+    // min and max through the ratio, that axis's least being at least its padding and
+    // border; the axis's own max caps the min carried over. NONE where nothing carries.
+    [[nodiscard]] Sz carried_min(const Style& s, Sz parent) const {
+        const float ratio = ratio_of(s);
+        if (ratio <= 0) return {};
+        const Sz own_min = min_size(s, parent), own_max = max_size(s, parent);
+        const Edges pb = padding_border(s, parent.w);
+        Sz out;
+        if (!def(resolve(s.width, parent.w))) {
+            out.w = clamp_opt(ratio_width(or_(own_min.h, 0.0f), ratio, pb), NONE, own_max.w);
+        }
+        if (!def(resolve(s.height, parent.h))) {
+            out.h = clamp_opt(ratio_height(or_(own_min.w, 0.0f), ratio, pb), NONE, own_max.h);
+        }
+        return out;
+    }
+    [[nodiscard]] Sz carried_max(const Style& s, Sz parent) const {
+        const float ratio = ratio_of(s);
+        if (ratio <= 0) return {};
+        const Sz own_max = max_size(s, parent);
+        if (!def(own_max.w) && !def(own_max.h)) return {};
+        const Edges pb = padding_border(s, parent.w);
+        Sz out;
+        if (def(own_max.h) && !def(resolve(s.width, parent.w))) {
+            out.w = ratio_width(own_max.h, ratio, pb);
+        }
+        if (def(own_max.w) && !def(resolve(s.height, parent.h))) {
+            out.h = ratio_height(own_max.w, ratio, pb);
+        }
+        return out;
+    }
+    // The min and max with what the ratio carries over folded in.
+    [[nodiscard]] Sz min_with_ratio(const Style& s, Sz parent) const {
+        const Sz own = min_size(s, parent), carried = carried_min(s, parent);
+        return {max_opt(own.w, carried.w), max_opt(own.h, carried.h)};
+    }
+    [[nodiscard]] Sz max_with_ratio(const Style& s, Sz parent) const {
+        const Sz own = max_size(s, parent), carried = carried_max(s, parent);
+        return {min_opt(own.w, carried.w), min_opt(own.h, carried.h)};
     }
 };
 
