@@ -333,6 +333,23 @@ float item_height(const Grid& g, size_t i, Sz area, SelfAlign aa) {
     return clamp_opt(std::max(0.0f, area.h - g.items[i].margin.vertical()), mn.h, mx.h);
 }
 
+// The size item `i` is laid out at in its area (`area.h` NaN while the rows are being
+// sized), NaN where it follows its content.
+Sz item_size(const Grid& g, size_t i, Sz area) {
+    const SelfAlign aa = item_align(g, i);
+    Sz k{item_width(g, i, area, item_justify(g, i), aa), item_height(g, i, area, aa)};
+    // A ratio leaf of content width takes its height from that width.
+    const uint32_t node = g.items[i].node;
+    if (!def(k.w) && has_ratio(*g.styles[i]) && g.ctx.tree.nodes[node].children.empty()) {
+        const AvailableSpace ah =
+            def(area.h) ? AvailableSpace::definite(area.h) : AvailableSpace::max_content();
+        k.w = compute(g.ctx, node, Sz{NONE, k.h}, area, AvailableSpace::definite(area.w), ah,
+                      Mode::ComputeSize)
+                  .w;
+    }
+    return k;
+}
+
 bool asks_for_baseline(const Grid& g, size_t i) {
     const Style& cs = *g.styles[i];
     const AlignSelf a = cs.align_self == AlignSelf::Auto
@@ -389,7 +406,7 @@ void row_contributions(Grid& g) {
         const Style& cs = *g.styles[i];
         const float area_w = span_size(g.col_tracks, it.col, it.col_span, g.col_gap);
         const Sz area{area_w, NONE};
-        const Sz k{item_width(g, i, area, item_justify(g, i), item_align(g, i)), NONE};
+        const Sz k = item_size(g, i, area);
         // A baseline is known from a full layout only.
         const bool baseline = asks_for_baseline(g, i);
         const Out o =
@@ -548,13 +565,7 @@ ItemBaseline lay_out_item(Grid& g, size_t i) {
     const bool mt = cs.margin.top.is_auto(), mb = cs.margin.bottom.is_auto();
     const SelfAlign ja = item_justify(g, i);
     const SelfAlign aa = item_align(g, i);
-    Sz k{item_width(g, i, area, ja, aa), item_height(g, i, area, aa)};
-    // A ratio leaf of content width takes its height from that width.
-    if (!def(k.w) && has_ratio(cs)) {
-        k.w = compute(ctx, it.node, Sz{NONE, k.h}, area, AvailableSpace::definite(area_w),
-                      AvailableSpace::definite(area_h), Mode::ComputeSize)
-                  .w;
-    }
+    const Sz k = item_size(g, i, area);
     const Out o = compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
                           AvailableSpace::definite(area_h), Mode::Perform);
     auto offset = [](SelfAlign a, float free) {
