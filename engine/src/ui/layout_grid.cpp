@@ -101,6 +101,32 @@ bool content_gives_minimum(const std::vector<Track>& tracks, int start, int span
     return auto_min;
 }
 
+// How far an aspect-ratio item's content holds up the width its height gives: its whole
+// min-content width, or (a height its area stretches it to) up to the maximum width
+// the ratio carries over.
+enum class ContentFloor { Whole, WithinMax };
+
+// The width a height `h` gives an aspect-ratio item, within its minimum and maximum
+// widths; with an automatic minimum width never below its content's min-content width
+// as far as `floor` says.
+float width_through_ratio(const Grid& g, size_t i, float h, Sz area, ContentFloor floor) {
+    Ctx& ctx = g.ctx;
+    const Style& cs = *g.styles[i];
+    float w = ratio_width(h, *cs.aspect_ratio, ctx.padding_border(cs, area.w));
+    if (cs.min_width.is_auto() && cs.overflow.x != OverflowAxis::Scroll) {
+        const float content =
+            compute(ctx, g.items[i].node, Sz{NONE, h}, area, AvailableSpace::min_content(),
+                    AvailableSpace::max_content(), Mode::ContentWidth)
+                .w;
+        w = std::max(w, floor == ContentFloor::WithinMax
+                            ? min_opt(content, ctx.max_with_ratio(cs, area).w)
+                            : content);
+    }
+    return std::max(
+        clamp_opt(w, ctx.resolve(cs.min_width, area.w), ctx.resolve(cs.max_width, area.w)),
+        ctx.padding_border(cs, area.w).horizontal());
+}
+
 // Column contributions: the items' min- and max-content widths.
 void column_contributions(Grid& g) {
     Ctx& ctx = g.ctx;
@@ -114,10 +140,17 @@ void column_contributions(Grid& g) {
         const float w_style = ctx.resolve(cs.width, NONE);
         const float min_w = ctx.resolve(cs.min_width, NONE);
         const float max_w = ctx.resolve(cs.max_width, NONE);
-        const Out mn = compute(ctx, it.node, none, none, AvailableSpace::min_content(),
-                               AvailableSpace::max_content(), Mode::ComputeSize);
-        const Out mx = compute(ctx, it.node, none, none, AvailableSpace::max_content(),
-                               AvailableSpace::max_content(), Mode::ComputeSize);
+        Out mn = compute(ctx, it.node, none, none, AvailableSpace::min_content(),
+                         AvailableSpace::max_content(), Mode::ComputeSize);
+        Out mx = compute(ctx, it.node, none, none, AvailableSpace::max_content(),
+                         AvailableSpace::max_content(), Mode::ComputeSize);
+        // A width a fixed height gives through a ratio is never below the content's.
+        if (const float h = ctx.resolve(cs.height, NONE);
+            def(h) && !def(w_style) && ratio_of(cs) > 0) {
+            const float fixed =
+                clamp_opt(h, ctx.resolve(cs.min_height, NONE), ctx.resolve(cs.max_height, NONE));
+            mn.w = mx.w = width_through_ratio(g, i, fixed, none, ContentFloor::Whole);
+        }
         it.min_content[0] = mn.w + mw;
         it.max_content[0] = mx.w + mw;
         // A minimum given as a percentage of the still unknown area counts as zero; only
@@ -280,22 +313,6 @@ SelfAlign item_align(const Grid& g, size_t i) {
     return by_margins(cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_of(g.style, cs));
 }
 
-// The width a height `h` gives an aspect-ratio item, within its minimum and maximum
-// widths; with an automatic minimum width never below its content's min-content width.
-float width_through_ratio(const Grid& g, size_t i, float h, Sz area) {
-    Ctx& ctx = g.ctx;
-    const Style& cs = *g.styles[i];
-    float w = h * *cs.aspect_ratio;
-    if (cs.min_width.is_auto() && cs.overflow.x != OverflowAxis::Scroll) {
-        w = std::max(w, compute(ctx, g.items[i].node, Sz{}, area, AvailableSpace::min_content(),
-                                AvailableSpace::max_content(), Mode::ContentWidth)
-                            .w);
-    }
-    return std::max(
-        clamp_opt(w, ctx.resolve(cs.min_width, area.w), ctx.resolve(cs.max_width, area.w)),
-        ctx.padding_border(cs, area.w).horizontal());
-}
-
 // The width item `i` takes in its area (`area.h` NaN while the rows are being sized), or
 // NaN when its content gives it. An aspect-ratio item takes it, in this order, from
 // stretching, from a height its style or stretching fixes, from normal stretching, from
@@ -310,14 +327,20 @@ float item_width(const Grid& g, size_t i, Sz area, SelfAlign ja, SelfAlign aa) {
     const float stretched = clamp_opt(std::max(0.0f, area.w - m.horizontal()), mn.w, mx.w);
     const bool stretches = ja == SelfAlign::Stretch || ja == SelfAlign::Normal;
     if (!has_ratio(cs) || ja == SelfAlign::Stretch) return stretches ? stretched : NONE;
-    float h = clamp_opt(ctx.resolve(cs.height, area.h), mn.h, mx.h);
+    if (const float h = clamp_opt(ctx.resolve(cs.height, area.h), mn.h, mx.h); def(h)) {
+        return width_through_ratio(g, i, h, area, ContentFloor::Whole);
+    }
     const bool stretched_h =
         aa == SelfAlign::Stretch || (aa == SelfAlign::Normal && ja != SelfAlign::Normal);
-    if (!def(h) && stretched_h && def(area.h)) {
-        h = clamp_opt(std::max(0.0f, area.h - m.vertical()), mn.h, mx.h);
+    if (stretched_h && def(area.h)) {
+        const float h = clamp_opt(std::max(0.0f, area.h - m.vertical()), mn.h, mx.h);
+        return width_through_ratio(g, i, h, area, ContentFloor::WithinMax);
     }
-    if (def(h)) return width_through_ratio(g, i, h, area);
-    return stretches ? stretched : NONE;
+    if (ja != SelfAlign::Normal) return NONE;
+    // Normal stretching keeps within the minimum and maximum heights carried over.
+    return clamp_opt(clamp_opt(std::max(0.0f, area.w - m.horizontal()),
+                               ctx.min_with_ratio(cs, area).w, ctx.max_with_ratio(cs, area).w),
+                     mn.w, mx.w);
 }
 
 // The height item `i` takes in its area, or NaN when its width (through an aspect ratio)
@@ -477,8 +500,8 @@ float width_from_stretched_height(const Grid& g, size_t i) {
     const float h =
         clamp_opt(std::max(0.0f, area_h - it.margin.vertical()), ctx.resolve(cs.min_height, area_h),
                   ctx.resolve(cs.max_height, area_h));
-    return clamp_opt(h * *cs.aspect_ratio, ctx.resolve(cs.min_width, NONE),
-                     ctx.resolve(cs.max_width, NONE));
+    // The column's width is still open: percentages of it count as auto.
+    return width_through_ratio(g, i, h, Sz{NONE, area_h}, ContentFloor::Whole);
 }
 
 // Whether the item's automatic minimum width may come from its content (percentage
@@ -506,7 +529,7 @@ float width_from_percent_height(const Grid& g, size_t i) {
     const float h = ctx.size(cs, area).h;
     if (!def(h)) return NONE;
     // The column's width is still open: percentages of it count as auto.
-    return width_through_ratio(g, i, h, Sz{NONE, area.h});
+    return width_through_ratio(g, i, h, Sz{NONE, area.h}, ContentFloor::Whole);
 }
 
 // The widths that follow from the rows are known only once the rows are: raises the
