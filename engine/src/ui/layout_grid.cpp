@@ -427,7 +427,7 @@ void row_contributions(Grid& g) {
     for (size_t i = 0; i < g.items.size(); ++i) {
         GridItem& it = g.items[i];
         const Style& cs = *g.styles[i];
-        const float area_w = span_size(g.col_tracks, it.col, it.col_span, g.col_gap);
+        const float area_w = span_size(g.col_tracks, it.col, it.col_span);
         const Sz area{area_w, NONE};
         const Sz k = item_size(g, i, area);
         // A baseline is known from a full layout only.
@@ -495,7 +495,7 @@ float width_from_stretched_height(const Grid& g, size_t i) {
     if (!has_ratio(cs) || def(ctx.resolve(cs.width, NONE)) ||
         (aa != SelfAlign::Stretch && aa != SelfAlign::Normal))
         return NONE;
-    const float area_h = span_size(g.row_tracks, it.row, it.row_span, g.row_gap);
+    const float area_h = span_size(g.row_tracks, it.row, it.row_span);
     if (def(ctx.resolve(cs.height, area_h))) return NONE;
     const float h =
         clamp_opt(std::max(0.0f, area_h - it.margin.vertical()), ctx.resolve(cs.min_height, area_h),
@@ -524,8 +524,8 @@ float width_from_percent_height(const Grid& g, size_t i) {
     if (!cs.aspect_ratio || *cs.aspect_ratio <= 0 || !cs.width.is_auto() ||
         def(ctx.resolve(cs.height, NONE)))
         return NONE;
-    const Sz area{span_size(g.col_tracks, it.col, it.col_span, g.col_gap),
-                  span_size(g.row_tracks, it.row, it.row_span, g.row_gap)};
+    const Sz area{span_size(g.col_tracks, it.col, it.col_span),
+                  span_size(g.row_tracks, it.row, it.row_span)};
     const float h = ctx.size(cs, area).h;
     if (!def(h)) return NONE;
     // The column's width is still open: percentages of it count as auto.
@@ -581,8 +581,8 @@ ItemBaseline lay_out_item(Grid& g, size_t i) {
     const Style& cs = *g.styles[i];
     const float ax = g.col_tracks[it.col].pos;
     const float ay = g.row_tracks[it.row].pos;
-    const float area_w = span_size(g.col_tracks, it.col, it.col_span, g.col_gap);
-    const float area_h = span_size(g.row_tracks, it.row, it.row_span, g.row_gap);
+    const float area_w = span_size(g.col_tracks, it.col, it.col_span);
+    const float area_h = span_size(g.row_tracks, it.row, it.row_span);
     const Sz area{area_w, area_h};
     const bool ml = cs.margin.left.is_auto(), mr = cs.margin.right.is_auto();
     const bool mt = cs.margin.top.is_auto(), mb = cs.margin.bottom.is_auto();

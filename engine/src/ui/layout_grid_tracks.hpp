@@ -38,12 +38,11 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
     return total;
 }
 
-// The size of `span` tracks from `start`, with the gaps between them.
-[[nodiscard]] inline float span_size(const std::vector<Track>& tracks, int start, int span,
-                                     float gap) {
-    float s = 0;
-    for (int i = start; i < start + span; ++i) s += tracks[i].base;
-    return s + gap * static_cast<float>(span - 1);
+// The size of `span` positioned tracks from `start`: with the gaps between them and the
+// space content distribution adds to those gaps.
+[[nodiscard]] inline float span_size(const std::vector<Track>& tracks, int start, int span) {
+    const Track& last = tracks[start + span - 1];
+    return last.pos + last.base - tracks[start].pos;
 }
 
 // Places the tracks along the axis as content alignment says.
