@@ -309,41 +309,53 @@ void maximise_tracks(std::vector<Track>& tracks, float size, float gap) {
     }
 }
 
-// In a definite container the flexible tracks share what the others leave; one whose
-// base size is larger than its share is treated as inflexible and the share found again.
-void expand_flexible_tracks_in_space(std::vector<Track>& tracks, float size, float gap) {
-    const float gaps = gap * static_cast<float>(tracks.size() - 1);
-    std::vector<bool> inflexible(tracks.size(), false);
+// The size of one fr over `count` tracks from `start` filling `space` (gaps taken off):
+// what the inflexible tracks' base sizes leave, shared by the flex factors (together at
+// least 1). A flexible track whose base size is larger than its share counts as
+// inflexible, and the share is found again without it.
+float fr_size(const std::vector<Track>& tracks, int start, int count, float space) {
+    std::vector<bool> inflexible(static_cast<size_t>(count), false);
     float fr = 0;
-    for (int round = 0; round < 16; ++round) {
-        float leftover = size - gaps;
+    for (int round = 0; round <= count; ++round) {
+        float leftover = space;
         float factors = 0;
-        for (size_t i = 0; i < tracks.size(); ++i) {
-            if (tracks[i].is_flex() && !inflexible[i])
-                factors += tracks[i].fn.max.value;
+        for (int k = 0; k < count; ++k) {
+            const Track& t = tracks[start + k];
+            if (t.is_flex() && !inflexible[k])
+                factors += t.fn.max.value;
             else
-                leftover -= tracks[i].base;
+                leftover -= t.base;
         }
         fr = leftover / std::max(factors, 1.0f);
         bool changed = false;
-        for (size_t i = 0; i < tracks.size(); ++i) {
-            if (tracks[i].is_flex() && !inflexible[i] &&
-                tracks[i].base > fr * tracks[i].fn.max.value) {
-                inflexible[i] = true;
+        for (int k = 0; k < count; ++k) {
+            const Track& t = tracks[start + k];
+            if (t.is_flex() && !inflexible[k] && t.base > fr * t.fn.max.value) {
+                inflexible[k] = true;
                 changed = true;
             }
         }
         if (!changed) break;
     }
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        if (tracks[i].is_flex() && !inflexible[i]) {
-            tracks[i].base = std::max(tracks[i].base, fr * tracks[i].fn.max.value);
-        }
+    return fr;
+}
+
+// Flexible tracks grow to `fr` times their factor; none shrinks below its base size.
+void apply_fr(std::vector<Track>& tracks, float fr) {
+    for (Track& t : tracks) {
+        if (t.is_flex()) t.base = std::max(t.base, fr * t.fn.max.value);
     }
 }
 
+// In a definite container the flexible tracks share what the others leave.
+void expand_flexible_tracks_in_space(std::vector<Track>& tracks, float size, float gap) {
+    const int n = static_cast<int>(tracks.size());
+    apply_fr(tracks, fr_size(tracks, 0, n, size - gap * static_cast<float>(n - 1)));
+}
+
 // Sized by its content, a container's flexible tracks take the largest size per fr
-// that a flexible track's base size or an item spanning flexible tracks asks for.
+// that a flexible track's base size or an item spanning flexible tracks asks for, the
+// item's being the fr that fills its max-content contribution over its tracks.
 void expand_flexible_tracks_to_content(std::vector<Track>& tracks,
                                        const std::vector<GridItem>& items, int axis, float gap) {
     float fr = 0;
@@ -353,21 +365,10 @@ void expand_flexible_tracks_to_content(std::vector<Track>& tracks,
     for (const GridItem& it : items) {
         const ItemSpan span = span_on(it, axis);
         if (!spans_flex(tracks, span)) continue;
-        float fixed = gap * static_cast<float>(span.count - 1);
-        float factors = 0;
-        for (int i = span.start; i < span.start + span.count; ++i) {
-            if (tracks[i].is_flex())
-                factors += tracks[i].fn.max.value;
-            else
-                fixed += tracks[i].base;
-        }
-        if (factors > 0) {
-            fr = std::max(fr, (it.max_content[axis] - fixed) / std::max(factors, 1.0f));
-        }
+        const float space = it.max_content[axis] - gap * static_cast<float>(span.count - 1);
+        fr = std::max(fr, fr_size(tracks, span.start, span.count, space));
     }
-    for (Track& t : tracks) {
-        if (t.is_flex()) t.base = std::max(t.base, fr * t.fn.max.value);
-    }
+    apply_fr(tracks, fr);
 }
 
 // Auto tracks share what is left of a definite container equally.
