@@ -154,10 +154,11 @@ void write_box(Ctx& ctx, uint32_t node, Sz parent, const Out& out) {
 
 }  // namespace
 
-bool ratio_height_grows(const Ctx& ctx, const Style& s, Sz known, Sz parent) {
-    return s.aspect_ratio && *s.aspect_ratio > 0 && !def(known.h) &&
-           !def(ctx.resolve(s.height, parent.h)) && s.min_height.is_auto() &&
-           s.overflow.y != OverflowAxis::Scroll;
+bool ratio_height_grows(const Ctx&, const Style& s, Sz known, Sz) {
+    // A percentage height that does not resolve sizes the box as auto, but keeps it
+    // from growing.
+    return s.aspect_ratio && *s.aspect_ratio > 0 && !def(known.h) && s.height.is_auto() &&
+           s.min_height.is_auto() && s.overflow.y != OverflowAxis::Scroll;
 }
 
 Resolved resolve_container(const Ctx& ctx, const Style& s, Sz known, Sz parent, Mode mode) {
@@ -355,6 +356,11 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
     const Sz min = ctx.min_size(s, area);
     const Sz max = ctx.max_size(s, area);
     Sz known = ctx.size(s, area);
+    // A height an aspect ratio gives follows the width the box ends up with, and its
+    // content may make it taller: the box's own layout works it out.
+    const float ratio = ratio_of(s);
+    const bool ratio_height = ratio > 0 && !def(ctx.resolve(s.height, pbh));
+    if (ratio_height) known.h = NONE;
     // Between two insets a box stretches, unless its own alignment (never its
     // container's) says otherwise: then it keeps its content size.
     const float inset_ax = def(left) && def(right) ? inset_alignment(s.justify_self) : NONE;
@@ -362,8 +368,30 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
     if (!def(known.w) && def(left) && def(right) && !def(inset_ax)) {
         known.w = clamp_opt(std::max(0.0f, pbw - left - right - m.horizontal()), min.w, max.w);
     }
+    bool height_fixed = !ratio_height && def(known.h);
     if (!def(known.h) && def(top) && def(bottom) && !def(inset_ay)) {
-        known.h = clamp_opt(std::max(0.0f, pbh - top - bottom - m.vertical()), min.h, max.h);
+        const float between =
+            clamp_opt(std::max(0.0f, pbh - top - bottom - m.vertical()), min.h, max.h);
+        if (!ratio_height) {
+            known.h = between;
+        } else if (!def(known.w)) {
+            // With a ratio, the height between the insets gives the width, which then
+            // gives the height.
+            known.w =
+                clamp_opt(ratio_width(between, ratio, ctx.padding_border(s, pbw)), min.w, max.w);
+        }
+        height_fixed = height_fixed || !def(inset_ay);
+    }
+    // A box with a ratio and a fixed height is never narrower than its content's
+    // min-content width, unless it scrolls, stretches by its own alignment or its max
+    // says so.
+    if (ratio > 0 && height_fixed && def(known.w) && s.min_width.is_auto() &&
+        s.overflow.x != OverflowAxis::Scroll && s.justify_self != JustifySelf::Stretch) {
+        const float min_content =
+            compute(ctx, child, {NONE, known.h}, area, AvailableSpace::min_content(),
+                    AvailableSpace::definite(pbh), Mode::ContentWidth)
+                .w;
+        known.w = std::max(known.w, clamp_opt(min_content, NONE, max.w));
     }
     const AvailableSpace aw =
         AvailableSpace::definite(std::max(0.0f, pbw - or_(left, 0.0f) - or_(right, 0.0f)));

@@ -69,6 +69,9 @@ struct FlexContainer {
     float gap_cross = 0;
     float inner_main = NONE;
     float inner_cross = NONE;
+    // The inner cross size is the height an aspect ratio gives a row, which taller
+    // items may grow.
+    bool cross_grows = false;
     // The longest a line may be while the main size is open: the container's maximum
     // (even when only its content size is asked for), less padding and borders.
     float line_limit = INF;
@@ -346,15 +349,24 @@ float inner_main_from_contributions(Ctx& ctx, const FlexContainer& c,
 }
 
 // A row sized by its content with an aspect ratio takes its height from its width (and
-// says whether it did).
-bool cross_from_aspect_ratio(FlexContainer& c) {
+// says whether it did). Where the content may make it taller (`grows`), that height is
+// only its least, up to its own maximum (grow_cross_to_items).
+bool cross_from_aspect_ratio(FlexContainer& c, bool grows, float own_max_h) {
     const Style& s = c.style;
-    if (!c.row || def(c.sizes.known.h) || !def(c.inner_main) || !has_aspect_ratio(s)) return false;
+    if (!c.row || def(c.sizes.known.h) || def(c.pct.h) || !def(c.inner_main) ||
+        !has_aspect_ratio(s)) {
+        return false;
+    }
     const Edges& pb = c.pb;
-    const float h = std::max(
-        clamp_opt((c.inner_main + pb.horizontal()) / *s.aspect_ratio, c.sizes.min.h, c.sizes.max.h),
-        pb.vertical());
+    const float h =
+        std::max(clamp_opt(ratio_height(c.inner_main + pb.horizontal(), *s.aspect_ratio, pb),
+                           c.sizes.min.h, c.sizes.max.h),
+                 pb.vertical());
     c.inner.h = c.pct.h = h - pb.vertical();
+    if (grows) {
+        c.sizes.max.h = own_max_h;
+        c.cross_grows = true;
+    }
     return true;
 }
 
@@ -536,6 +548,25 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
     }
 }
 
+// A row whose height its aspect ratio gives lays its items out against that height,
+// then grows to hold the tallest (up to its own max); an item that stretches counts at
+// that height. The items' percentages still resolve against the ratio's height.
+void grow_cross_to_items(FlexContainer& c, const std::vector<Item>& items,
+                         const std::vector<Line>& lines) {
+    if (!c.cross_grows) return;
+    float content = 0;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        float line = 0;
+        for (size_t i = lines[li].begin; i < lines[li].end; ++i) {
+            const Item& it = items[i];
+            line =
+                std::max(line, stretches(c, it) ? c.inner.h : it.hyp_cross + it.margin.vertical());
+        }
+        content += line + (li > 0 ? c.gap_cross : 0.0f);
+    }
+    c.inner.h = c.clamp_inner_cross(std::max(c.inner.h, content));
+}
+
 float lines_cross_sum(const FlexContainer& c, const std::vector<Line>& lines) {
     float sum = 0;
     for (size_t i = 0; i < lines.size(); ++i) sum += lines[i].cross + (i > 0 ? c.gap_cross : 0);
@@ -544,7 +575,8 @@ float lines_cross_sum(const FlexContainer& c, const std::vector<Line>& lines) {
 
 float widest_outer_cross(const FlexContainer& c, const std::vector<Item>& items) {
     float widest = 0;
-    for (const Item& it : items) widest = std::max(widest, it.hyp_cross + it.margin.cross_sum(c.row));
+    for (const Item& it : items)
+        widest = std::max(widest, it.hyp_cross + it.margin.cross_sum(c.row));
     return widest;
 }
 
@@ -776,8 +808,7 @@ const Line& cross_start_line(const FlexContainer& c, const std::vector<Line>& li
 // The item whose baseline is the container's: on the line nearest the cross start, a
 // row's baseline-aligned item if it has one, else the item nearest the main start
 // (the last in a reversed container).
-const Item& baseline_item(const FlexContainer& c, const std::vector<Item>& items,
-                          const Line& l) {
+const Item& baseline_item(const FlexContainer& c, const std::vector<Item>& items, const Line& l) {
     if (c.row) {
         for (size_t i = l.begin; i < l.end; ++i) {
             const Item& it = items[i];
@@ -834,21 +865,27 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     // A height the ratio gives is the least the content may make taller; the items'
     // percentages still resolve against it.
     float ratio_inner_h = NONE;
-    const bool column = s.flex_direction == FlexDirection::Column ||
-                        s.flex_direction == FlexDirection::ColumnReverse;
-    if (column && def(sizes.known.h) && ratio_height_grows(ctx, s, known, parent)) {
+    const bool grows = ratio_height_grows(ctx, s, known, parent);
+    // The content grows it up to its own maximum, not one the ratio carried over.
+    const float own_max_h = grows ? ctx.max_size(s, parent).h : NONE;
+    if (grows && def(sizes.known.h)) {
         ratio_inner_h = sizes.known.h - sizes.pb.vertical();
         sizes.min.h = sizes.known.h;
         sizes.known.h = NONE;
-        // The content grows it up to its own maximum, not one the ratio carried over.
-        sizes.max.h = ctx.max_size(s, parent).h;
+        sizes.max.h = own_max_h;
     }
     if (mode != Mode::Perform && def(sizes.known.w) && def(sizes.known.h)) {
         return {sizes.known.w, sizes.known.h, NONE};
     }
     const bool def_h = def(ratio_inner_h) || height_definite(known, definite_h, sizes);
     FlexContainer container = make_container(ctx, s, sizes, parent, aw, ah, def_h);
-    if (def(ratio_inner_h)) container.pct.h = ratio_inner_h;
+    if (def(ratio_inner_h)) {
+        container.pct.h = ratio_inner_h;
+        if (container.row) {
+            container.inner.h = ratio_inner_h;
+            container.cross_grows = true;
+        }
+    }
     std::vector<Item> items = collect_items(ctx, container, node);
     resolve_base_sizes(ctx, container, items);
 
@@ -856,7 +893,9 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     if (!def(container.inner_main) && container.row) {
         container.inner_main = inner_main_from_contributions(ctx, container, items);
     }
-    if (cross_from_aspect_ratio(container)) resolve_item_heights(ctx, container, items);
+    if (cross_from_aspect_ratio(container, grows, own_max_h)) {
+        resolve_item_heights(ctx, container, items);
+    }
 
     std::vector<Line> lines = collect_lines(container, items);
     if (!def(container.inner_main))
@@ -864,6 +903,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     for (const Line& l : lines) resolve_flexible_lengths(container, items, l);
 
     hypothetical_cross_sizes(ctx, container, items);
+    grow_cross_to_items(container, items, lines);
     line_cross_sizes(container, items, lines);
     fit_cross_to_lines(ctx, container, items, lines);
     align_cross(container, items, lines);
@@ -876,9 +916,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     const float height = (row ? container.inner_cross : container.inner_main) + pb.vertical();
     Out out{or_(sizes.known.w, width), or_(sizes.known.h, height), NONE};
     if (mode == Mode::Perform) {
-        const float pct_h = def(ratio_inner_h) ? ratio_inner_h : out.h - pb.vertical();
-        place_items(ctx, container, items, lines,
-                    {out.w - pb.horizontal(), def(container.pct.h) ? pct_h : NONE});
+        place_items(ctx, container, items, lines, {out.w - pb.horizontal(), container.pct.h});
     }
     out.baseline = first_baseline(container, items, lines);
     return out;
