@@ -607,14 +607,14 @@ void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vec
     if (!def(c.inner_cross)) {
         // A wrapping column's min-content width is its widest line's, as browsers size
         // it, not that of all its lines side by side.
+        // A single-line column, and the min-content width of a wrapping one, is its
+        // widest item's, as browsers size it: from the items' widths alone, so that
+        // baseline alignment shifts them without widening it, and not from all its
+        // lines side by side.
         float content = lines_cross_sum(c, lines);
-        if (!row && c.wrap && c.cross_avail.kind == AvailableSpace::Kind::MinContent) {
-            content = 0;
-            for (const Line& l : lines) content = std::max(content, l.cross);
+        if (!row && (!c.wrap || c.cross_avail.kind == AvailableSpace::Kind::MinContent)) {
+            content = widest_outer_cross(c, items);
         }
-        // A single-line column is as wide as its widest item: browsers size it from the
-        // items' widths alone, so baseline alignment shifts them without widening it.
-        if (!row && !c.wrap) content = widest_outer_cross(c, items);
         c.inner_cross = c.clamp_inner_cross(content);
     }
     const AlignContent ac = c.style.align_content;
