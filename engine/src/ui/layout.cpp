@@ -136,6 +136,17 @@ Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     return out;
 }
 
+// After a full layout of `node`, its ancestors' remembered full layouts no longer
+// describe the boxes below them. Ancestors already marked have theirs marked too (or
+// are being laid out), so the walk stops at the first.
+void mark_relaid_above(LayoutTree& tree, uint32_t node) {
+    tree.nodes[node].relaid_below = false;
+    for (uint32_t p = tree.parents[node]; p != NO_NODE && !tree.nodes[p].relaid_below;
+         p = tree.parents[p]) {
+        tree.nodes[p].relaid_below = true;
+    }
+}
+
 void write_box(Ctx& ctx, uint32_t node, Sz parent, const Out& out) {
     LayoutNode& n = ctx.tree.nodes[node];
     const Edges b = ctx.edges(n.style.border, parent.w);
@@ -228,6 +239,7 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         known.w = compute(ctx, node, known, parent, aw, ah, Mode::ComputeSize).w;
     }
     for (const LayoutCacheEntry& e : n.cache) {
+        if (perform && n.relaid_below) break;  // its sizes hold, its boxes below do not
         if ((e.mode == static_cast<uint8_t>(mode) ||
              (mode == Mode::ComputeSize && e.mode == static_cast<uint8_t>(Mode::Perform))) &&
             same(e.known_w, known.w) && same(e.known_h, known.h) && same(e.parent_w, parent.w) &&
@@ -268,6 +280,7 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         }
         layout_absolute_children(ctx, node, w, h, n.style.display != Display::Grid);
         record_content_size(ctx, node);
+        mark_relaid_above(ctx.tree, node);
     }
     LayoutNode& nn = ctx.tree.nodes[node];
     const LayoutCacheEntry entry{known.w,  known.h,    parent.w,
@@ -542,12 +555,14 @@ void compute_layout(LayoutTree& tree, uint32_t root, float viewport_width, float
     vp.width = Val::px(viewport_width);
     vp.height = Val::px(viewport_height);
     tree.nodes.push_back(LayoutNode{vp, {root}, false, {}, {}});
+    tree.parents.push_back(NO_NODE);
     const uint32_t vp_index = static_cast<uint32_t>(tree.nodes.size() - 1);
     Ctx ctx{tree, measure, viewport_width, viewport_height};
     const Sz vpsize{viewport_width, viewport_height};
     compute(ctx, vp_index, vpsize, vpsize, AvailableSpace::definite(viewport_width),
             AvailableSpace::definite(viewport_height), Mode::Perform);
     tree.nodes.pop_back();
+    tree.parents.pop_back();
 }
 
 }  // namespace engine::ui

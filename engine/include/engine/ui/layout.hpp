@@ -70,6 +70,9 @@ struct LayoutNode {
     NodeLayout layout;
     // Memoised results for the inputs seen since the node last changed.
     std::vector<LayoutCacheEntry> cache;
+    // A node below was laid out again after this one's last full layout (a baseline
+    // asked for while measuring, say): the boxes below are no longer that layout's.
+    bool relaid_below = false;
 };
 
 // A tree of nodes addressed by index. Parents are tracked so a change clears the
