@@ -262,7 +262,7 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
             nn.layout.content_height = out.h - nn.layout.border[2] - nn.layout.border[3];
         }
     } else if (n.style.display == Display::Grid) {
-        out = compute_grid(ctx, node, known, parent, aw, ah, mode);
+        out = compute_grid(ctx, node, known, parent, aw, ah, mode, definite_h);
         if (perform) write_box(ctx, node, parent, out);
     } else {
         out = compute_flex(ctx, node, known, parent, aw, ah, mode, definite_h);

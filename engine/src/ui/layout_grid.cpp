@@ -32,10 +32,13 @@ struct Grid {
     float inner_h = NONE;
 };
 
-Grid grid_container(Ctx& ctx, uint32_t node, const Style& s, const Resolved& container, Sz parent) {
+// A height the parent only measured (`definite_h` false) sizes no rows: they are sized
+// from their content again, as when it was measured.
+Grid grid_container(Ctx& ctx, uint32_t node, const Style& s, const Resolved& container, Sz parent,
+                    bool definite_h) {
     const Edges& pb = container.pb;
     const Sz inner{def(container.known.w) ? container.known.w - pb.horizontal() : NONE,
-                   def(container.known.h) ? container.known.h - pb.vertical() : NONE};
+                   def(container.known.h) && definite_h ? container.known.h - pb.vertical() : NONE};
     return Grid{.ctx = ctx,
                 .node = node,
                 .style = s,
@@ -468,7 +471,9 @@ void row_contributions(Grid& g) {
 }
 
 // A container of unknown height is as tall as its rows at their max-content sizes,
-// within its minimum and maximum; when that clamps, the rows are sized again in it.
+// within its minimum and maximum. Its rows are sized again in that height when it has
+// flexible rows, which share it out anew, or when its minimum raised it; held to its
+// maximum, other rows keep their max-content sizes and overflow it.
 void size_rows(Grid& g) {
     const Edges& pb = g.container.pb;
     g.row_tracks = sized_rows(g, g.inner.h, AvailableSpace::Kind::MaxContent);
@@ -478,7 +483,10 @@ void size_rows(Grid& g) {
         g.inner_h = std::max(clamp_opt(h + pb.vertical(), g.container.min.h, g.container.max.h),
                              pb.vertical()) -
                     pb.vertical();
-        if (g.inner_h != h || has_percent_track(g.style.grid_template_rows, g.style.grid_auto_rows))
+        const bool flexible = std::any_of(g.row_tracks.begin(), g.row_tracks.end(),
+                                          [](const Track& t) { return t.is_flex(); });
+        if (g.inner_h > h || flexible ||
+            has_percent_track(g.style.grid_template_rows, g.style.grid_auto_rows))
             g.row_tracks = sized_rows(g, g.inner_h, AvailableSpace::Kind::Definite);
     }
     position_tracks(g.row_tracks, g.inner_h, g.row_gap, g.style.align_content);
@@ -728,14 +736,15 @@ void grid_areas_of_absolute_children(Grid& g, Sz parent, Out out) {
 }  // namespace
 
 Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
-                 Mode mode) {
+                 Mode mode, bool definite_h) {
     (void)ah;  // rows are sized from their content or the known height
     const Style& s = ctx.tree.nodes[node].style;
     const Resolved container = resolve_container(ctx, s, known, parent, mode);
     if (mode != Mode::Perform && def(container.known.w) && def(container.known.h)) {
         return {container.known.w, container.known.h, NONE};
     }
-    Grid g = grid_container(ctx, node, s, container, parent);
+    Grid g = grid_container(ctx, node, s, container, parent,
+                            height_definite(known, definite_h, container));
     collect_items(g);
     place_grid_items(g);
     column_contributions(g);

@@ -198,7 +198,7 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
 Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
                  Mode mode, bool definite_h);
 Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
-                 Mode mode);
+                 Mode mode, bool definite_h);
 
 // How far a relatively positioned box moves by its insets, percentages being of its
 // containing block's `cb_w` and `cb_h`; (0, 0) for any other box.
