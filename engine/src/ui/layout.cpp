@@ -268,6 +268,12 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         out = compute_flex(ctx, node, known, parent, aw, ah, mode, definite_h);
         if (perform) write_box(ctx, node, parent, out);
     }
+    // A scroll container's baseline stays within its border box, however far its
+    // content reaches.
+    if (def(out.baseline) && (n.style.overflow.x == OverflowAxis::Scroll ||
+                              n.style.overflow.y == OverflowAxis::Scroll)) {
+        out.baseline = std::clamp(out.baseline, 0.0f, out.h);
+    }
     if (perform) {
         ++ctx.tree.boxes_computed;
         const float w = out.w;

@@ -420,6 +420,14 @@ std::vector<float> row_baselines(const Grid& g, const std::vector<float>& baseli
     return shared;
 }
 
+// Whether an item's minimum row contribution is the least its min-height (or
+// scrolling) allows rather than its content: its own, without the room the row's
+// shared baseline adds above it.
+bool minimum_from_min_height(const Ctx& ctx, const Style& cs) {
+    return !def(ctx.resolve(cs.height, NONE)) &&
+           (!cs.min_height.is_auto() || cs.overflow.y == OverflowAxis::Scroll);
+}
+
 // Row contributions: heights at the width each item gets from its columns, those of
 // baseline-aligned items with the room their row's shared baseline adds above them.
 void row_contributions(Grid& g) {
@@ -466,7 +474,7 @@ void row_contributions(Grid& g) {
         const float shim = shared[it.row] - baselines[i];
         it.min_content[1] += shim;
         it.max_content[1] += shim;
-        it.min_contrib[1] += shim;
+        if (!minimum_from_min_height(g.ctx, *g.styles[i])) it.min_contrib[1] += shim;
     }
 }
 
