@@ -440,7 +440,15 @@ void row_contributions(Grid& g) {
         const Style& cs = *g.styles[i];
         const float area_w = span_size(g.col_tracks, it.col, it.col_span);
         const Sz area{area_w, NONE};
-        const Sz k = item_size(g, i, area);
+        Sz k = item_size(g, i, area);
+        // An item of content width has its height at the width its content gives it, as
+        // when it is laid out: its children's percentages resolve against that width. (A
+        // ratio item's height follows its width through the ratio instead.)
+        if (!def(k.w) && !has_ratio(cs) && !ctx.tree.nodes[it.node].children.empty()) {
+            k.w = compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
+                          AvailableSpace::max_content(), Mode::ComputeSize)
+                      .w;
+        }
         // A baseline is known from a full layout only.
         const bool baseline = asks_for_baseline(g, i);
         const Out o =
