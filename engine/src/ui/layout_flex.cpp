@@ -241,11 +241,30 @@ float main_from_ratio(const FlexContainer& c, const Item& it, const Style& cs) {
     return c.row ? cross * *cs.aspect_ratio : cross / *cs.aspect_ratio;
 }
 
-// The automatic minimum main size: the content's min-content size, but never more than
-// a definite preferred or maximum size.
+// A content size along the main axis held within the cross minimum and maximum an
+// aspect ratio turns into main sizes.
+float within_transferred_limits(const FlexContainer& c, const Item& it, const Style& cs,
+                                float main) {
+    if (!has_aspect_ratio(cs)) return main;
+    const float r = *cs.aspect_ratio;
+    auto to_main = [&](float cross) { return c.row ? cross * r : cross / r; };
+    const float lo = it.min.cross(c.row), hi = it.max.cross(c.row);
+    return clamp_opt(main, def(lo) ? to_main(lo) : NONE, def(hi) ? to_main(hi) : NONE);
+}
+
+// Whether a row item's height is fixed before its width: by its style or a stretch.
+bool definite_row_cross(const FlexContainer& c, const Item& it) {
+    return c.row && (def(it.given_cross) || stretches(c, it));
+}
+
+// The automatic minimum main size: the content's min-content size (within the limits
+// an aspect ratio transfers, which browsers leave out for a row item of fixed height),
+// but never more than a definite preferred or maximum size.
 float automatic_min_main(Ctx& ctx, const FlexContainer& c, Item& it, const Style& cs) {
     const bool row = c.row;
-    float mn = it.min_content_main = content_main(ctx, c, it, AvailableSpace::min_content());
+    float mn = content_main(ctx, c, it, AvailableSpace::min_content());
+    if (!definite_row_cross(c, it)) mn = within_transferred_limits(c, it, cs, mn);
+    it.min_content_main = mn;
     const float from_ratio = main_from_ratio(c, it, cs);
     if (def(from_ratio)) mn = std::max(mn, from_ratio);
     // Only a size the style gives caps it, not one an aspect ratio derived.
@@ -274,7 +293,15 @@ void resolve_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item>& ite
             if (!def(basis)) basis = it.size.main(row);
         }
         if (!def(basis) && has_aspect_ratio(cs)) {
-            const float cross = stretched_cross(c, it);
+            float cross = stretched_cross(c, it);
+            // A column item of open width takes its height through the ratio from the
+            // width its content fits into the column (its own heights left out); its
+            // content's height only counts as its automatic minimum.
+            if (!def(cross) && !row) {
+                cross = compute(ctx, it.node, {}, c.pct, c.cross_avail, intrinsic_main,
+                                Mode::ContentHeight)
+                            .w;
+            }
             if (def(cross)) basis = row ? cross * *cs.aspect_ratio : cross / *cs.aspect_ratio;
         }
         if (!def(basis)) {
@@ -351,7 +378,7 @@ float inner_main_from_contributions(Ctx& ctx, const FlexContainer& c,
 // A row sized by its content with an aspect ratio takes its height from its width (and
 // says whether it did). Where the content may make it taller (`grows`), that height is
 // only its least, up to its own maximum (grow_cross_to_items).
-bool cross_from_aspect_ratio(FlexContainer& c, bool grows, float own_max_h) {
+bool cross_from_aspect_ratio(FlexContainer& c, bool grows, float own_max_h, Mode mode) {
     const Style& s = c.style;
     if (!c.row || def(c.sizes.known.h) || def(c.pct.h) || !def(c.inner_main) ||
         !has_aspect_ratio(s)) {
@@ -362,7 +389,10 @@ bool cross_from_aspect_ratio(FlexContainer& c, bool grows, float own_max_h) {
         std::max(clamp_opt(ratio_height(c.inner_main + pb.horizontal(), *s.aspect_ratio, pb),
                            c.sizes.min.h, c.sizes.max.h),
                  pb.vertical());
-    c.inner.h = c.pct.h = h - pb.vertical();
+    c.inner.h = h - pb.vertical();
+    // Asked for the content's height, the items' percentages of a height that content
+    // may grow stay open.
+    if (!grows || mode != Mode::ContentHeight) c.pct.h = c.inner.h;
     if (grows) {
         c.sizes.max.h = own_max_h;
         c.cross_grows = true;
@@ -550,17 +580,21 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
 
 // A row whose height its aspect ratio gives lays its items out against that height,
 // then grows to hold the tallest (up to its own max); an item that stretches counts at
-// that height. The items' percentages still resolve against the ratio's height.
+// that height (within its own min and max), except in the pass that asks for the
+// content's height, where it counts at its own. The items' percentages still resolve
+// against the ratio's height.
 void grow_cross_to_items(FlexContainer& c, const std::vector<Item>& items,
-                         const std::vector<Line>& lines) {
+                         const std::vector<Line>& lines, Mode mode) {
     if (!c.cross_grows) return;
+    const bool stretch_first = mode != Mode::ContentHeight;
     float content = 0;
     for (size_t li = 0; li < lines.size(); ++li) {
         float line = 0;
         for (size_t i = lines[li].begin; i < lines[li].end; ++i) {
             const Item& it = items[i];
-            line =
-                std::max(line, stretches(c, it) ? c.inner.h : it.hyp_cross + it.margin.vertical());
+            const float own =
+                stretch_first && stretches(c, it) ? stretched_cross(c, it) : it.hyp_cross;
+            line = std::max(line, own + it.margin.vertical());
         }
         content += line + (li > 0 ? c.gap_cross : 0.0f);
     }
@@ -893,7 +927,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     if (!def(container.inner_main) && container.row) {
         container.inner_main = inner_main_from_contributions(ctx, container, items);
     }
-    if (cross_from_aspect_ratio(container, grows, own_max_h)) {
+    if (cross_from_aspect_ratio(container, grows, own_max_h, mode)) {
         resolve_item_heights(ctx, container, items);
     }
 
@@ -903,7 +937,7 @@ Out compute_flex(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     for (const Line& l : lines) resolve_flexible_lengths(container, items, l);
 
     hypothetical_cross_sizes(ctx, container, items);
-    grow_cross_to_items(container, items, lines);
+    grow_cross_to_items(container, items, lines, mode);
     line_cross_sizes(container, items, lines);
     fit_cross_to_lines(ctx, container, items, lines);
     align_cross(container, items, lines);
