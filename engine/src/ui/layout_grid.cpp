@@ -364,16 +364,32 @@ float item_height(const Grid& g, size_t i, Sz area, SelfAlign aa) {
 Sz item_size(const Grid& g, size_t i, Sz area) {
     const SelfAlign aa = item_align(g, i);
     Sz k{item_width(g, i, area, item_justify(g, i), aa), item_height(g, i, area, aa)};
-    // A ratio leaf of content width takes its height from that width.
-    const uint32_t node = g.items[i].node;
-    if (!def(k.w) && has_ratio(*g.styles[i]) && g.ctx.tree.nodes[node].children.empty()) {
+    // A ratio item of content width takes its height from that width.
+    if (!def(k.w) && has_ratio(*g.styles[i])) {
         const AvailableSpace ah =
             def(area.h) ? AvailableSpace::definite(area.h) : AvailableSpace::max_content();
-        k.w = compute(g.ctx, node, Sz{NONE, k.h}, area, AvailableSpace::definite(area.w), ah,
-                      Mode::ComputeSize)
+        k.w = compute(g.ctx, g.items[i].node, Sz{NONE, k.h}, area, AvailableSpace::definite(area.w),
+                      ah, Mode::ComputeSize)
                   .w;
     }
     return k;
+}
+
+// The height a ratio container's content needs at width `w` while its rows are sized,
+// within its maximum (NaN when the ratio's height cannot grow): laid out at a width, a
+// container does not grow with its content as leaves do.
+float ratio_container_content_height(const Grid& g, size_t i, float w, Sz area) {
+    Ctx& ctx = g.ctx;
+    const Style& cs = *g.styles[i];
+    const uint32_t node = g.items[i].node;
+    // A percentage height the rows cannot resolve yet still keeps the ratio's height.
+    if (!has_ratio(cs) || ctx.tree.nodes[node].children.empty() || !cs.height.is_auto() ||
+        !ratio_height_grows(ctx, cs, Sz{}, area))
+        return NONE;
+    const float h = compute(ctx, node, Sz{w, NONE}, area, AvailableSpace::definite(area.w),
+                            AvailableSpace::max_content(), Mode::ContentHeight)
+                        .h;
+    return clamp_opt(h, NONE, ctx.max_with_ratio(cs, area).h);
 }
 
 bool asks_for_baseline(const Grid& g, size_t i) {
@@ -451,9 +467,10 @@ void row_contributions(Grid& g) {
         }
         // A baseline is known from a full layout only.
         const bool baseline = asks_for_baseline(g, i);
-        const Out o =
+        Out o =
             compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
                     AvailableSpace::max_content(), baseline ? Mode::Perform : Mode::ComputeSize);
+        o.h = max_opt(o.h, ratio_container_content_height(g, i, o.w, area));
         it.shares_row_baseline = baseline && joins_row_baseline(rows, it, cs, def(o.baseline));
         if (it.shares_row_baseline) {
             if (baselines.empty()) baselines.assign(g.items.size(), NONE);
@@ -749,6 +766,27 @@ void grid_areas_of_absolute_children(Grid& g, Sz parent, Out out) {
     }
 }
 
+// Whether the height an aspect ratio gives the container is only the least it can be:
+// its rows are sized in that height and may make it taller (not where a percentage
+// height, unresolved, leaves the height to the ratio).
+bool ratio_height_grows_with_rows(const Ctx& ctx, const Style& s, Sz known, Sz parent,
+                                  const Resolved& container) {
+    return def(container.known.h) && s.height.is_auto() &&
+           ratio_height_grows(ctx, s, known, parent);
+}
+
+// Rows overflowing the height the ratio gave make the container as tall as they are,
+// within its maximum.
+void grow_to_rows(Grid& g) {
+    const float rows = tracks_total(g.row_tracks, g.row_gap);
+    if (rows <= g.inner_h) return;
+    const Edges& pb = g.container.pb;
+    g.inner_h = std::max(clamp_opt(rows + pb.vertical(), NONE, g.container.max.h),
+                         g.inner_h + pb.vertical()) -
+                pb.vertical();
+    position_tracks(g.row_tracks, g.inner_h, g.row_gap, g.style.align_content);
+}
+
 }  // namespace
 
 Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
@@ -756,7 +794,8 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     (void)ah;  // rows are sized from their content or the known height
     const Style& s = ctx.tree.nodes[node].style;
     const Resolved container = resolve_container(ctx, s, known, parent, mode);
-    if (mode != Mode::Perform && def(container.known.w) && def(container.known.h)) {
+    const bool grows = ratio_height_grows_with_rows(ctx, s, known, parent, container);
+    if (mode != Mode::Perform && def(container.known.w) && def(container.known.h) && !grows) {
         return {container.known.w, container.known.h, NONE};
     }
     Grid g = grid_container(ctx, node, s, container, parent,
@@ -773,9 +812,12 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         size_rows(g);
     }
 
+    if (grows) grow_to_rows(g);
+
     const Edges& pb = container.pb;
     Out out{or_(container.known.w, g.inner_w + pb.horizontal()),
-            or_(container.known.h, g.inner_h + pb.vertical()), NONE};
+            grows ? g.inner_h + pb.vertical() : or_(container.known.h, g.inner_h + pb.vertical()),
+            NONE};
     if (mode != Mode::Perform) return out;
     std::vector<ItemBaseline> baselines(g.items.size());
     for (size_t i = 0; i < g.items.size(); ++i) baselines[i] = lay_out_item(g, i);
