@@ -578,6 +578,27 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
     }
 }
 
+// A line's cross size from its items: the tallest, baseline-aligned ones by their
+// highest ascent and lowest descent.
+void measure_line(const FlexContainer& c, const std::vector<Item>& items, Line& l) {
+    // A baseline may lie above the item (a negative ascent).
+    float max_outer = 0, max_ascent = -INF, max_descent = -INF;
+    for (size_t i = l.begin; i < l.end; ++i) {
+        const Item& it = items[i];
+        const float outer = it.hyp_cross + it.margin.cross_sum(c.row);
+        if (it.is_baseline && !it.auto_cross_start && !it.auto_cross_end) {
+            max_ascent = std::max(max_ascent, it.cross_baseline);
+            max_descent = std::max(max_descent, outer - it.cross_baseline);
+        } else {
+            max_outer = std::max(max_outer, outer);
+        }
+    }
+    if (max_ascent == -INF) max_ascent = max_descent = 0;
+    l.max_ascent = max_ascent;
+    l.baseline_extent = max_ascent + max_descent;
+    l.cross = std::max(max_outer, l.baseline_extent);
+}
+
 // A row whose height its aspect ratio gives lays its items out against that height,
 // then grows to hold the tallest (up to its own max); an item that stretches counts at
 // that height (within its own min and max), except in the pass that asks for the
@@ -589,8 +610,10 @@ void grow_cross_to_items(FlexContainer& c, const std::vector<Item>& items,
     const bool stretch_first = mode != Mode::ContentHeight;
     float content = 0;
     for (size_t li = 0; li < lines.size(); ++li) {
-        float line = 0;
-        for (size_t i = lines[li].begin; i < lines[li].end; ++i) {
+        Line l = lines[li];
+        measure_line(c, items, l);
+        float line = l.baseline_extent;
+        for (size_t i = l.begin; i < l.end; ++i) {
             const Item& it = items[i];
             const float own =
                 stretch_first && stretches(c, it) ? stretched_cross(c, it) : it.hyp_cross;
@@ -619,24 +642,7 @@ float widest_outer_cross(const FlexContainer& c, const std::vector<Item>& items)
 // stretched lines share.
 void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vector<Line>& lines) {
     const bool row = c.row;
-    for (Line& l : lines) {
-        // A baseline may lie above the item (a negative ascent).
-        float max_outer = 0, max_ascent = -INF, max_descent = -INF;
-        for (size_t i = l.begin; i < l.end; ++i) {
-            const Item& it = items[i];
-            const float outer = it.hyp_cross + it.margin.cross_sum(row);
-            if (it.is_baseline && !it.auto_cross_start && !it.auto_cross_end) {
-                max_ascent = std::max(max_ascent, it.cross_baseline);
-                max_descent = std::max(max_descent, outer - it.cross_baseline);
-            } else {
-                max_outer = std::max(max_outer, outer);
-            }
-        }
-        if (max_ascent == -INF) max_ascent = max_descent = 0;
-        l.max_ascent = max_ascent;
-        l.baseline_extent = max_ascent + max_descent;
-        l.cross = std::max(max_outer, l.baseline_extent);
-    }
+    for (Line& l : lines) measure_line(c, items, l);
     c.inner_cross = c.inner.cross(row);
     if (!def(c.inner_cross)) {
         // A wrapping column's min-content width is its widest line's, as browsers size

@@ -436,12 +436,15 @@ std::vector<float> row_baselines(const Grid& g, const std::vector<float>& baseli
     return shared;
 }
 
-// Whether an item's minimum row contribution is the least its min-height (or
-// scrolling) allows rather than its content: its own, without the room the row's
-// shared baseline adds above it.
-bool minimum_from_min_height(const Ctx& ctx, const Style& cs) {
-    return !def(ctx.resolve(cs.height, NONE)) &&
-           (!cs.min_height.is_auto() || cs.overflow.y == OverflowAxis::Scroll);
+// Whether an item's minimum row contribution is its content's height (its preferred
+// height, or its automatic minimum where content gives one) rather than what its
+// min-height or scrolling allows, or zero: only the content's includes the room its
+// row's shared baseline adds above it.
+bool minimum_is_content(const Ctx& ctx, const Style& cs, const std::vector<Track>& rows,
+                        const GridItem& it) {
+    if (def(ctx.resolve(cs.height, NONE))) return true;
+    return cs.min_height.is_auto() && cs.overflow.y != OverflowAxis::Scroll &&
+           content_gives_minimum(rows, it.row, it.row_span);
 }
 
 // Row contributions: heights at the width each item gets from its columns, those of
@@ -499,7 +502,7 @@ void row_contributions(Grid& g) {
         const float shim = shared[it.row] - baselines[i];
         it.min_content[1] += shim;
         it.max_content[1] += shim;
-        if (!minimum_from_min_height(g.ctx, *g.styles[i])) it.min_contrib[1] += shim;
+        if (minimum_is_content(ctx, *g.styles[i], rows, it)) it.min_contrib[1] += shim;
     }
 }
 
