@@ -52,11 +52,11 @@ bool same(float a, float b) {
 }
 
 // How a box between two insets aligns in the room they leave: 0 start, 0.5 centre,
-// 1 end, or NONE when it stretches to fill it (auto and stretch).
+// 1 end, or NONE for auto (it stretches, and keeps to the start however it overflows).
+// Stretch stretches too, but aligns as start, overflowing within the containing block.
 float inset_alignment(AlignSelf a) {
     switch (a) {
         case AlignSelf::Auto:
-        case AlignSelf::Stretch:
             return NONE;
         case AlignSelf::Center:
             return 0.5f;
@@ -70,7 +70,6 @@ float inset_alignment(AlignSelf a) {
 float inset_alignment(JustifySelf j) {
     switch (j) {
         case JustifySelf::Auto:
-        case JustifySelf::Stretch:
             return NONE;
         case JustifySelf::Center:
             return 0.5f;
@@ -384,11 +383,16 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
     // container's) says otherwise: then it keeps its content size.
     const float inset_ax = def(left) && def(right) ? inset_alignment(s.justify_self) : NONE;
     const float inset_ay = def(top) && def(bottom) ? inset_alignment(s.align_self) : NONE;
-    if (!def(known.w) && def(left) && def(right) && !def(inset_ax)) {
+    const bool stretch_x =
+        def(left) && def(right) &&
+        (s.justify_self == JustifySelf::Auto || s.justify_self == JustifySelf::Stretch);
+    const bool stretch_y = def(top) && def(bottom) &&
+                           (s.align_self == AlignSelf::Auto || s.align_self == AlignSelf::Stretch);
+    if (!def(known.w) && stretch_x) {
         known.w = clamp_opt(std::max(0.0f, pbw - left - right - m.horizontal()), min.w, max.w);
     }
     bool height_fixed = !ratio_height && def(known.h);
-    if (!def(known.h) && def(top) && def(bottom) && !def(inset_ay)) {
+    if (!def(known.h) && stretch_y) {
         const float between =
             clamp_opt(std::max(0.0f, pbh - top - bottom - m.vertical()), min.h, max.h);
         if (!ratio_height) {
@@ -399,7 +403,7 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
             known.w =
                 clamp_opt(ratio_width(between, ratio, ctx.padding_border(s, pbw)), min.w, max.w);
         }
-        height_fixed = height_fixed || !def(inset_ay);
+        height_fixed = true;
     }
     // A box with a ratio and a fixed height is never narrower than its content's
     // min-content width, unless it scrolls, stretches by its own alignment or its max

@@ -197,8 +197,8 @@ std::vector<Item> collect_items(const Ctx& ctx, const FlexContainer& c, uint32_t
 // A single-line container with a definite cross size gives stretched items a
 // definite cross size.
 bool stretches(const FlexContainer& c, const Item& it) {
-    return !c.wrap && def(c.inner.cross(c.row)) && it.align == AlignSelf::Stretch &&
-           it.cross_auto && !it.auto_cross_start && !it.auto_cross_end;
+    return !c.wrap && def(c.pct.cross(c.row)) && it.align == AlignSelf::Stretch && it.cross_auto &&
+           !it.auto_cross_start && !it.auto_cross_end;
 }
 
 // Whether an item's height, once laid out, is definite for its children's percentages:
