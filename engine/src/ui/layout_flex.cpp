@@ -561,6 +561,10 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
                                                                       : it.size.cross(row));
         if (def(from_ratio) && preferred_contribution) {
             k.set_main(row, or_(it.size.main(row), it.min.main(row)));
+        } else if (preferred_contribution) {
+            // Its content's width at the height its style gives: the flexed height (and
+            // the percentages it would resolve) does not reach into the column's width.
+            k.set_main(row, it.size.main(row));
         }
         const AvailableSpace am = AvailableSpace::definite(it.outer_main(row, it.target_main));
         // A row fixes no height here but the style's own, which is definite.
