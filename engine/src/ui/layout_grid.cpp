@@ -400,18 +400,28 @@ bool asks_for_baseline(const Grid& g, size_t i) {
     return a == AlignSelf::Baseline && !cs.margin.top.is_auto() && !cs.margin.bottom.is_auto();
 }
 
-bool sized_by_content_or_flexible(const Track& t) {
+// A row's sizing function as the style gives it: a percentage stays one even where
+// the grid's height is open and the row is sized as auto.
+GridTrack specified_row(const Style& s, int r) {
+    const std::vector<GridTrack>& tmpl = s.grid_template_rows;
+    const std::vector<GridTrack>& autos = s.grid_auto_rows;
+    const int n = static_cast<int>(tmpl.size());
+    if (r < n) return tmpl[r];
+    return autos.empty() ? GridTrack::auto_() : autos[(r - n) % autos.size()];
+}
+
+bool sized_by_content_or_flexible(GridTrack t) {
     auto intrinsic = [](TrackKind k) {
         return k == TrackKind::Auto || k == TrackKind::MinContent || k == TrackKind::MaxContent;
     };
-    return intrinsic(t.fn.min.kind) || intrinsic(t.fn.max.kind) || t.is_flex();
+    return intrinsic(t.min.kind) || intrinsic(t.max.kind) || t.max.kind == TrackKind::Fr;
 }
 
 // Whether an item that asks for baseline alignment takes part in it. One without a
 // baseline of its own has it at its bottom: with a percentage height of rows that its
 // contribution sizes (or flexible ones), that bottom depends on the rows it would move,
 // so it falls back to the start.
-bool joins_row_baseline(const std::vector<Track>& rows, const GridItem& it, const Style& cs,
+bool joins_row_baseline(const Grid& g, const GridItem& it, const Style& cs,
                         bool has_own_baseline) {
     if (has_own_baseline) return true;
     const bool percent_height = cs.height.kind == ValKind::Percent ||
@@ -419,7 +429,7 @@ bool joins_row_baseline(const std::vector<Track>& rows, const GridItem& it, cons
                                 cs.max_height.kind == ValKind::Percent;
     if (!percent_height) return true;
     for (int r = it.row; r < it.row + it.row_span; ++r) {
-        if (sized_by_content_or_flexible(rows[r])) return false;
+        if (sized_by_content_or_flexible(specified_row(g.style, r))) return false;
     }
     return true;
 }
@@ -474,7 +484,7 @@ void row_contributions(Grid& g) {
             compute(ctx, it.node, k, area, AvailableSpace::definite(area_w),
                     AvailableSpace::max_content(), baseline ? Mode::Perform : Mode::ComputeSize);
         o.h = max_opt(o.h, ratio_container_content_height(g, i, o.w, area));
-        it.shares_row_baseline = baseline && joins_row_baseline(rows, it, cs, def(o.baseline));
+        it.shares_row_baseline = baseline && joins_row_baseline(g, it, cs, def(o.baseline));
         if (it.shares_row_baseline) {
             if (baselines.empty()) baselines.assign(g.items.size(), NONE);
             baselines[i] = (def(o.baseline) ? o.baseline : o.h) + it.margin.t;
