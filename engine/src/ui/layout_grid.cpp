@@ -604,13 +604,13 @@ bool transfer_aspect_minimums(Grid& g) {
             }
             continue;
         }
-        // The max-content width follows the stretched height; the minimum only where
-        // the content gives it.
+        // The content widths follow the stretched height; the minimum only where the
+        // content gives it.
         const float t = width_from_stretched_height(g, i);
         if (!def(t)) continue;
         const float outer = t + it.margin.horizontal();
-        if (outer > it.max_content[0] + 0.01f) {
-            it.max_content[0] = outer;
+        if (std::abs(outer - it.max_content[0]) > 0.01f) {
+            it.min_content[0] = it.max_content[0] = outer;
             transferred = true;
         }
         if (has_content_min_width(g, i) && outer > it.min_contrib[0] + 0.01f) {
