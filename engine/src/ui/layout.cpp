@@ -80,6 +80,12 @@ float inset_alignment(JustifySelf j) {
     }
 }
 
+// The size a box stretched between two insets takes: the room they leave (never less
+// than none) less its margins, which negative ones widen.
+float between_insets(float room, float start, float end, float margins) {
+    return std::max(0.0f, std::max(0.0f, room - start - end) - margins);
+}
+
 Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, AvailableSpace ah,
                  Mode mode) {
     const LayoutNode& n = ctx.tree.nodes[node];
@@ -119,8 +125,11 @@ Out compute_leaf(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
         mr = ctx.measure(node, std::max(0.0f, out.w - r.pb.horizontal()), ckh, caw, cah);
     }
     float h = r.known.h;
-    if (const float ratio = ratio_of(n.style); !def(h) && ratio > 0 && def(r.known.w)) {
-        h = ratio_height(r.known.w, ratio, r.pb);
+    // Without a height, a ratio gives one from the width, the measured one if need be
+    // (an absolute text box sized by its words).
+    if (const float ratio = ratio_of(n.style); !def(h) && ratio > 0) {
+        h = def(r.known.w) ? ratio_height(r.known.w, ratio, r.pb)
+                           : clamp_opt(ratio_height(out.w, ratio, r.pb), r.min.h, r.max.h);
     }
     auto content_h = [&](float max_h) {
         return std::max(clamp_opt(mr.height + r.pb.vertical(), r.min.h, max_h), r.pb.vertical());
@@ -230,11 +239,15 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         return {};
     }
     const bool perform = mode == Mode::Perform;
+    // A grid without items is still as large as its explicit tracks.
+    const bool empty_grid =
+        n.style.display == Display::Grid && !n.is_measured &&
+        (!n.style.grid_template_columns.empty() || !n.style.grid_template_rows.empty());
     // A container laid out without a width (an absolute box, a grid item not stretched)
     // takes the one its content gives it first: laid out at it, its children resolve
     // their percentages against it as against any width, and an aspect ratio makes its
     // height definite.
-    if (perform && !def(known.w) && !n.children.empty()) {
+    if (perform && !def(known.w) && (!n.children.empty() || empty_grid)) {
         known.w = compute(ctx, node, known, parent, aw, ah, Mode::ComputeSize).w;
     }
     for (const LayoutCacheEntry& e : n.cache) {
@@ -248,10 +261,6 @@ Out compute(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw, Ava
         }
     }
     Out out;
-    // A grid without items is still as large as its explicit tracks.
-    const bool empty_grid =
-        n.style.display == Display::Grid && !n.is_measured &&
-        (!n.style.grid_template_columns.empty() || !n.style.grid_template_rows.empty());
     if (n.children.empty() && !empty_grid) {
         out = compute_leaf(ctx, node, known, parent, aw, ah, mode);
         if (perform) {
@@ -389,12 +398,12 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
     const bool stretch_y = def(top) && def(bottom) &&
                            (s.align_self == AlignSelf::Auto || s.align_self == AlignSelf::Stretch);
     if (!def(known.w) && stretch_x) {
-        known.w = clamp_opt(std::max(0.0f, pbw - left - right - m.horizontal()), min.w, max.w);
+        known.w = clamp_opt(between_insets(pbw, left, right, m.horizontal()), min.w, max.w);
     }
     bool height_fixed = !ratio_height && def(known.h);
     if (!def(known.h) && stretch_y) {
         const float between =
-            clamp_opt(std::max(0.0f, pbh - top - bottom - m.vertical()), min.h, max.h);
+            clamp_opt(between_insets(pbh, top, bottom, m.vertical()), min.h, max.h);
         if (!ratio_height) {
             known.h = between;
         } else if (!def(known.w)) {
