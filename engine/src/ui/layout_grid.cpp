@@ -220,24 +220,36 @@ bool has_percent_track(const std::vector<GridTrack>& tmpl, const std::vector<Gri
            std::any_of(autos.begin(), autos.end(), percent);
 }
 
+// Whether columns are sized for the grid's width or, that width still unknown, only for
+// finding it: then percentages of it stay auto while the widths their rows give ratio
+// items are found.
+enum class ColumnPass { Final, Intrinsic };
+
 // Percentage tracks count as auto while the container's size comes from its tracks, and
-// are then sized again against that size.
-void size_columns(Grid& g, AvailableSpace aw) {
+// are then sized again against that size. Returns whether the columns are only the
+// intrinsic pass's, to be sized again.
+bool size_columns(Grid& g, AvailableSpace aw, ColumnPass pass) {
     g.inner_w = g.inner.w;
+    bool provisional = false;
     if (def(g.inner_w)) {
         g.col_tracks = sized_columns(g, g.inner_w, AvailableSpace::Kind::Definite);
     } else {
         std::vector<Track> max_t = sized_columns(g, NONE, AvailableSpace::Kind::MaxContent);
         const float maxc = tracks_total(max_t, g.col_gap);
         g.inner_w = content_width(g, aw, maxc);
-        if (g.inner_w == maxc && aw.kind != AvailableSpace::Kind::MinContent &&
-            !has_percent_track(g.style.grid_template_columns, g.style.grid_auto_columns)) {
+        const bool percent =
+            has_percent_track(g.style.grid_template_columns, g.style.grid_auto_columns);
+        if (g.inner_w == maxc && aw.kind != AvailableSpace::Kind::MinContent && !percent) {
             g.col_tracks = std::move(max_t);
+        } else if (pass == ColumnPass::Intrinsic && percent && g.inner_w == maxc) {
+            g.col_tracks = std::move(max_t);
+            provisional = true;
         } else {
             g.col_tracks = sized_columns(g, g.inner_w, AvailableSpace::Kind::Definite);
         }
     }
     position_tracks(g.col_tracks, g.inner_w, g.col_gap, g.style.justify_content);
+    return provisional;
 }
 
 // How an item fills its area along one axis. Stretch fills it, an aspect ratio
@@ -421,8 +433,7 @@ bool sized_by_content_or_flexible(GridTrack t) {
 // baseline of its own has it at its bottom: with a percentage height of rows that its
 // contribution sizes (or flexible ones), that bottom depends on the rows it would move,
 // so it falls back to the start.
-bool joins_row_baseline(const Grid& g, const GridItem& it, const Style& cs,
-                        bool has_own_baseline) {
+bool joins_row_baseline(const Grid& g, const GridItem& it, const Style& cs, bool has_own_baseline) {
     if (has_own_baseline) return true;
     const bool percent_height = cs.height.kind == ValKind::Percent ||
                                 cs.min_height.kind == ValKind::Percent ||
@@ -816,11 +827,11 @@ Out compute_grid(Ctx& ctx, uint32_t node, Sz known, Sz parent, AvailableSpace aw
     collect_items(g);
     place_grid_items(g);
     column_contributions(g);
-    size_columns(g, aw);
+    const bool provisional = size_columns(g, aw, ColumnPass::Intrinsic);
     row_contributions(g);
     size_rows(g);
-    if (transfer_aspect_minimums(g)) {
-        size_columns(g, aw);
+    if (transfer_aspect_minimums(g) || provisional) {
+        size_columns(g, aw, ColumnPass::Final);
         row_contributions(g);
         size_rows(g);
     }
