@@ -530,19 +530,24 @@ void row_contributions(Grid& g) {
 // A container of unknown height is as tall as its rows at their max-content sizes,
 // within its minimum and maximum. Its rows are sized again in that height when it has
 // flexible rows, which share it out anew, or when its minimum raised it; held to its
-// maximum, other rows keep their max-content sizes and overflow it.
+// maximum, other rows keep their max-content sizes and overflow it. A height the parent
+// gave without making it definite (a column's flexed item) holds the rows like a
+// definite one, unless it is just the one they give.
 void size_rows(Grid& g) {
     const Edges& pb = g.container.pb;
     g.row_tracks = sized_rows(g, g.inner.h, AvailableSpace::Kind::MaxContent);
     g.inner_h = g.inner.h;
     if (!def(g.inner_h)) {
         const float h = tracks_total(g.row_tracks, g.row_gap);
-        g.inner_h = std::max(clamp_opt(h + pb.vertical(), g.container.min.h, g.container.max.h),
-                             pb.vertical()) -
-                    pb.vertical();
+        const float own =
+            std::max(clamp_opt(h + pb.vertical(), g.container.min.h, g.container.max.h),
+                     pb.vertical()) -
+            pb.vertical();
+        const float given = g.container.known.h - pb.vertical();
+        g.inner_h = or_(given, own);
         const bool flexible = std::any_of(g.row_tracks.begin(), g.row_tracks.end(),
                                           [](const Track& t) { return t.is_flex(); });
-        if (g.inner_h > h || flexible ||
+        if (g.inner_h > h || flexible || (def(given) && std::abs(given - own) > 0.01f) ||
             has_percent_track(g.style.grid_template_rows, g.style.grid_auto_rows))
             g.row_tracks = sized_rows(g, g.inner_h, AvailableSpace::Kind::Definite);
     }
