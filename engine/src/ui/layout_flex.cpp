@@ -224,11 +224,22 @@ float stretched_cross(const FlexContainer& c, const Item& it) {
 float content_main(Ctx& ctx, const FlexContainer& c, const Item& it, AvailableSpace am) {
     const bool row = c.row;
     Sz k;
-    k.set_cross(row, stretched_cross(c, it));
+    // Not a cross size an aspect ratio derives from the preferred main size, which the
+    // content's size leaves out.
+    if (stretches(c, it) || def(it.given_cross)) k.set_cross(row, stretched_cross(c, it));
     const AvailableSpace ac = c.cross_avail;
     const Out o = compute(ctx, it.node, k, c.pct, row ? am : ac, row ? ac : am,
                           row ? Mode::ContentWidth : Mode::ContentHeight);
     return row ? o.w : o.h;
+}
+
+// The sizes an aspect ratio gives an item's border box along one axis from the other
+// (never from less than its padding and border).
+float main_through_ratio(const FlexContainer& c, const Item& it, float ratio, float cross) {
+    return c.row ? ratio_width(cross, ratio, it.pb) : ratio_height(cross, ratio, it.pb);
+}
+float cross_through_ratio(const FlexContainer& c, const Item& it, float ratio, float main) {
+    return c.row ? ratio_height(main, ratio, it.pb) : ratio_width(main, ratio, it.pb);
 }
 
 // The main size an aspect ratio gives the item from a cross size its style or a
@@ -238,7 +249,7 @@ float main_from_ratio(const FlexContainer& c, const Item& it, const Style& cs) {
     if (!has_aspect_ratio(cs)) return NONE;
     const float cross = stretches(c, it) || def(it.given_cross) ? stretched_cross(c, it) : NONE;
     if (!def(cross)) return NONE;
-    return c.row ? cross * *cs.aspect_ratio : cross / *cs.aspect_ratio;
+    return main_through_ratio(c, it, *cs.aspect_ratio, cross);
 }
 
 // A content size along the main axis held within the cross minimum and maximum an
@@ -246,8 +257,7 @@ float main_from_ratio(const FlexContainer& c, const Item& it, const Style& cs) {
 float within_transferred_limits(const FlexContainer& c, const Item& it, const Style& cs,
                                 float main) {
     if (!has_aspect_ratio(cs)) return main;
-    const float r = *cs.aspect_ratio;
-    auto to_main = [&](float cross) { return c.row ? cross * r : cross / r; };
+    auto to_main = [&](float cross) { return main_through_ratio(c, it, *cs.aspect_ratio, cross); };
     const float lo = it.min.cross(c.row), hi = it.max.cross(c.row);
     return clamp_opt(main, def(lo) ? to_main(lo) : NONE, def(hi) ? to_main(hi) : NONE);
 }
@@ -302,7 +312,7 @@ void resolve_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item>& ite
                                 Mode::ContentHeight)
                             .w;
             }
-            if (def(cross)) basis = row ? cross * *cs.aspect_ratio : cross / *cs.aspect_ratio;
+            if (def(cross)) basis = main_through_ratio(c, it, *cs.aspect_ratio, cross);
         }
         if (!def(basis)) {
             basis = content_main(ctx, c, it, intrinsic_main);
@@ -536,9 +546,26 @@ void resolve_flexible_lengths(const FlexContainer& c, std::vector<Item>& items, 
 float cross_from_flexed_main(const Ctx& ctx, const FlexContainer& c, const Item& it) {
     const Style& cs = ctx.tree.nodes[it.node].style;
     if (def(it.given_cross) || !has_aspect_ratio(cs)) return NONE;
-    const float r = *cs.aspect_ratio;
-    const float cross = c.row ? it.target_main / r : it.target_main * r;
+    const float cross = cross_through_ratio(c, it, *cs.aspect_ratio, it.target_main);
     return clamp_opt(cross, it.min.cross(c.row), it.max.cross(c.row));
+}
+
+// A column item's width its aspect ratio gives from a height `h` its style fixes is
+// never below its content's min-content width, unless its min width is set, it scrolls
+// across or its max width says so. A height only the flexing or a min or max gives
+// transfers as it is.
+float ratio_width_within_content(Ctx& ctx, const FlexContainer& c, const Item& it, float w,
+                                 float h) {
+    const Style& cs = ctx.tree.nodes[it.node].style;
+    if (c.row || !def(w) || !def(h) || def(it.given_cross) || !has_aspect_ratio(cs) ||
+        !def(ctx.resolve(cs.height, c.pct.h)) || !cs.min_width.is_auto() ||
+        cs.overflow.x == OverflowAxis::Scroll) {
+        return w;
+    }
+    const float min_content = compute(ctx, it.node, {NONE, h}, c.pct, AvailableSpace::min_content(),
+                                      AvailableSpace::definite(h), Mode::ContentWidth)
+                                  .w;
+    return std::max(w, clamp_opt(min_content, NONE, it.max.w));
 }
 
 // Hypothetical cross sizes: each item laid out at its main size (fully, when its
@@ -552,7 +579,10 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
         // itself from its width.
         const bool grows = row && def(cross_from_flexed_main(ctx, c, it)) &&
                            ratio_height_grows(ctx, ctx.tree.nodes[it.node].style, {}, c.pct);
-        const float from_ratio = grows ? NONE : cross_from_flexed_main(ctx, c, it);
+        const float from_ratio =
+            grows ? NONE
+                  : ratio_width_within_content(ctx, c, it, cross_from_flexed_main(ctx, c, it),
+                                               it.target_main);
         // A column sized by its items takes their widths from their preferred sizes;
         // only the item itself follows its flexed height.
         const bool preferred_contribution = !row && !def(c.inner.cross(row));
@@ -561,6 +591,7 @@ void hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item
                                                                       : it.size.cross(row));
         if (def(from_ratio) && preferred_contribution) {
             k.set_main(row, or_(it.size.main(row), it.min.main(row)));
+            k.set_cross(row, ratio_width_within_content(ctx, c, it, k.cross(row), k.main(row)));
         } else if (preferred_contribution) {
             // Its content's width at the height its style gives: the flexed height (and
             // the percentages it would resolve) does not reach into the column's width.
