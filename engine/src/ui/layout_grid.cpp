@@ -591,14 +591,14 @@ float width_from_percent_height(const Grid& g, size_t i) {
     const GridItem& it = g.items[i];
     const Style& cs = *g.styles[i];
     const Ctx& ctx = g.ctx;
-    if (!cs.aspect_ratio || *cs.aspect_ratio <= 0 || !cs.width.is_auto() ||
-        def(ctx.resolve(cs.height, NONE)))
+    // A percentage width, its column still open, counts as auto.
+    if (!has_ratio(cs) || def(ctx.resolve(cs.width, NONE)) || def(ctx.resolve(cs.height, NONE)))
         return NONE;
     const Sz area{span_size(g.col_tracks, it.col, it.col_span),
                   span_size(g.row_tracks, it.row, it.row_span)};
-    const float h = ctx.size(cs, area).h;
+    const float h = clamp_opt(ctx.resolve(cs.height, area.h), ctx.resolve(cs.min_height, area.h),
+                              ctx.resolve(cs.max_height, area.h));
     if (!def(h)) return NONE;
-    // The column's width is still open: percentages of it count as auto.
     return width_through_ratio(g, i, h, Sz{NONE, area.h}, ContentFloor::Whole);
 }
 
