@@ -18,6 +18,8 @@ struct Grid {
     const Style& style;
     Resolved container;
     Sz inner;  // the content box fixed by the parent or the style, NaN when not
+    // The content box of the minimum width, even where only the content's width is asked.
+    float min_inner_w = NONE;
     Edges own_margin;
     float col_gap = 0;
     float row_gap = 0;
@@ -32,8 +34,8 @@ struct Grid {
     float inner_h = NONE;
 };
 
-// A height the parent only measured (`definite_h` false) sizes no rows: they are sized
-// from their content again, as when it was measured.
+// A height the parent gave without making it definite (`definite_h` false) is no room
+// for the rows: they are sized from their content first (size_rows).
 Grid grid_container(Ctx& ctx, uint32_t node, const Style& s, const Resolved& container, Sz parent,
                     bool definite_h) {
     const Edges& pb = container.pb;
@@ -44,6 +46,7 @@ Grid grid_container(Ctx& ctx, uint32_t node, const Style& s, const Resolved& con
                 .style = s,
                 .container = container,
                 .inner = inner,
+                .min_inner_w = ctx.resolve(s.min_width, parent.w) - pb.horizontal(),
                 .own_margin = ctx.edges(s.margin, parent.w),
                 .col_gap = or_(ctx.resolve(s.column_gap, inner.w), 0.0f),
                 .row_gap = or_(ctx.resolve(s.row_gap, inner.h), 0.0f)};
@@ -180,14 +183,15 @@ bool stretches_rows(const Style& s) {
 std::vector<Track> sized_columns(const Grid& g, float inner_w, AvailableSpace::Kind kind) {
     std::vector<Track> t =
         make_tracks(g.style.grid_template_columns, g.style.grid_auto_columns, g.cols, inner_w);
-    size_tracks(t, g.items, 0, inner_w, kind, g.col_gap, stretches_columns(g.style));
+    const float min_w = kind == AvailableSpace::Kind::MaxContent ? g.min_inner_w : NONE;
+    size_tracks(t, g.items, 0, inner_w, kind, g.col_gap, stretches_columns(g.style), min_w);
     return t;
 }
 
 std::vector<Track> sized_rows(const Grid& g, float inner_h, AvailableSpace::Kind kind) {
     std::vector<Track> t =
         make_tracks(g.style.grid_template_rows, g.style.grid_auto_rows, g.rows, inner_h);
-    size_tracks(t, g.items, 1, inner_h, kind, g.row_gap, stretches_rows(g.style));
+    size_tracks(t, g.items, 1, inner_h, kind, g.row_gap, stretches_rows(g.style), NONE);
     return t;
 }
 

@@ -398,7 +398,8 @@ std::vector<Track> make_tracks(const std::vector<GridTrack>& tmpl,
 }
 
 void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, int axis,
-                 float size, AvailableSpace::Kind kind, float gap, bool stretch_auto) {
+                 float size, AvailableSpace::Kind kind, float gap, bool stretch_auto,
+                 float min_size) {
     initialise_tracks(tracks);
     size_to_single_track_items(tracks, items, axis);
     size_to_spanning_items(tracks, items, axis, gap);
@@ -416,7 +417,7 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
     } else if (any_flex && kind == AvailableSpace::Kind::MaxContent) {
         expand_flexible_tracks_to_content(tracks, items, axis, gap);
     }
-    if (def(size) && stretch_auto) stretch_auto_tracks(tracks, size, gap);
+    if (stretch_auto) stretch_auto_tracks(tracks, or_(size, min_size), gap);
 }
 
 }  // namespace engine::ui::detail

@@ -26,9 +26,11 @@ struct Track {
 
 // Sizes one axis' tracks (axis 0 = columns, 1 = rows). `size` is the container's inner
 // size on the axis (NaN when indefinite); `kind` is the sizing constraint when it is
-// indefinite.
+// indefinite. `stretch_auto` says whether auto tracks stretch into the room left, which
+// for an indefinite size is what the container's minimum, `min_size`, leaves (NaN none).
 void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, int axis,
-                 float size, AvailableSpace::Kind kind, float gap, bool stretch_auto);
+                 float size, AvailableSpace::Kind kind, float gap, bool stretch_auto,
+                 float min_size);
 
 // The tracks' sizes with the gaps between them.
 [[nodiscard]] inline float tracks_total(const std::vector<Track>& tracks, float gap) {
