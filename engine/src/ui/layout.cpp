@@ -397,27 +397,31 @@ void layout_absolute_child(Ctx& ctx, uint32_t node, uint32_t child, Rect cb, boo
         (s.justify_self == JustifySelf::Auto || s.justify_self == JustifySelf::Stretch);
     const bool stretch_y = def(top) && def(bottom) &&
                            (s.align_self == AlignSelf::Auto || s.align_self == AlignSelf::Stretch);
-    if (!def(known.w) && stretch_x) {
-        known.w = clamp_opt(between_insets(pbw, left, right, m.horizontal()), min.w, max.w);
+    const bool width_stretched = !def(known.w) && stretch_x;
+    if (width_stretched) {
+        // A ratio carries the least height over to a stretched width.
+        const float least = ctx.min_with_ratio(s, area).w;
+        known.w = clamp_opt(between_insets(pbw, left, right, m.horizontal()), least, max.w);
     }
     bool height_fixed = !ratio_height && def(known.h);
     if (!def(known.h) && stretch_y) {
         const float between =
             clamp_opt(between_insets(pbh, top, bottom, m.vertical()), min.h, max.h);
-        if (!ratio_height) {
-            known.h = between;
-        } else if (!def(known.w)) {
-            // With a ratio, the height between the insets gives the width, which then
-            // gives the height.
+        // With a ratio, the height between the insets gives the width, which then gives
+        // the height; stretched by its own alignment, the box keeps that height.
+        const bool keeps_height = !ratio_height || s.align_self == AlignSelf::Stretch;
+        const bool width_open = !def(known.w);
+        if (keeps_height) known.h = between;
+        if (ratio_height && width_open) {
             known.w =
                 clamp_opt(ratio_width(between, ratio, ctx.padding_border(s, pbw)), min.w, max.w);
         }
         height_fixed = true;
     }
     // A box with a ratio and a fixed height is never narrower than its content's
-    // min-content width, unless it scrolls, stretches by its own alignment or its max
-    // says so.
-    if (ratio > 0 && height_fixed && def(known.w) && s.min_width.is_auto() &&
+    // min-content width, unless it scrolls, its width stretches (between insets or by
+    // its own alignment) or its max says so.
+    if (ratio > 0 && height_fixed && !width_stretched && def(known.w) && s.min_width.is_auto() &&
         s.overflow.x != OverflowAxis::Scroll && s.justify_self != JustifySelf::Stretch) {
         const float min_content =
             compute(ctx, child, {NONE, known.h}, area, AvailableSpace::min_content(),
