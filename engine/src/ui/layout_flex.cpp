@@ -228,6 +228,12 @@ float content_main(Ctx& ctx, const FlexContainer& c, const Item& it, AvailableSp
     // content's size leaves out.
     if (stretches(c, it) || def(it.given_cross)) k.set_cross(row, stretched_cross(c, it));
     const AvailableSpace ac = c.cross_avail;
+    // Across a column a box's width comes first, from its content within the room it
+    // has; its height is then that of its content at that width (whose percentages
+    // resolve against it). A leaf's measure does both at once.
+    if (!row && !def(k.w) && !it.has_ratio && !ctx.tree.nodes[it.node].children.empty()) {
+        k.w = compute(ctx, it.node, {}, c.pct, ac, am, Mode::ComputeSize).w;
+    }
     const Out o = compute(ctx, it.node, k, c.pct, row ? am : ac, row ? ac : am,
                           row ? Mode::ContentWidth : Mode::ContentHeight);
     return row ? o.w : o.h;
