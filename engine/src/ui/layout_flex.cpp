@@ -695,6 +695,10 @@ void line_cross_sizes(FlexContainer& c, const std::vector<Item>& items, std::vec
         float content = lines_cross_sum(c, lines);
         if (!row && (!c.wrap || c.cross_avail.kind == AvailableSpace::Kind::MinContent)) {
             content = widest_outer_cross(c, items);
+        } else if (!row && c.wrap && c.cross_avail.is_definite()) {
+            // Its lines side by side are its max-content width: it fits that into the
+            // room it has, never below its widest item.
+            content = std::min(content, std::max(widest_outer_cross(c, items), c.cross_avail.value));
         }
         c.inner_cross = c.clamp_inner_cross(content);
     }
