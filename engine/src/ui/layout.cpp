@@ -176,7 +176,7 @@ void write_box(Ctx& ctx, uint32_t node, Sz parent, const Out& out) {
 bool ratio_height_grows(const Ctx&, const Style& s, Sz known, Sz) {
     // A percentage height that does not resolve sizes the box as auto, but keeps it
     // from growing.
-    return s.aspect_ratio && *s.aspect_ratio > 0 && !def(known.h) && s.height.is_auto() &&
+    return has_ratio(s) && !def(known.h) && s.height.is_auto() &&
            s.min_height.is_auto() && s.overflow.y != OverflowAxis::Scroll;
 }
 

@@ -94,10 +94,6 @@ bool is_auto(Val v) {
     return v.is_auto();
 }
 
-bool has_aspect_ratio(const Style& s) {
-    return s.aspect_ratio && *s.aspect_ratio > 0;
-}
-
 // The room inside the container along one axis: its inner size when known, else what
 // the parent offers less the margins, capped by the maximum.
 AvailableSpace inner_available(float known, AvailableSpace a, float pbsum, float msum, float maxv) {
@@ -166,7 +162,7 @@ std::vector<Item> collect_items(const Ctx& ctx, const FlexContainer& c, uint32_t
         it.size.h = clamp_opt(it.size.h, it.min.h, it.max.h);
         it.given_cross = ctx.resolve(row ? cs.height : cs.width, inner.cross(row));
         it.cross_auto = is_auto(row ? cs.height : cs.width);
-        it.has_ratio = has_aspect_ratio(cs);
+        it.has_ratio = has_ratio(cs);
         it.margin = ctx.edges(cs.margin, inner.w);
         it.auto_main_start = is_auto(row ? cs.margin.left : cs.margin.top);
         it.auto_main_end = is_auto(row ? cs.margin.right : cs.margin.bottom);
@@ -252,7 +248,7 @@ float cross_through_ratio(const FlexContainer& c, const Item& it, float ratio, f
 // stretch fixes; none without one (a cross size the ratio itself derived transfers
 // nothing back).
 float main_from_ratio(const FlexContainer& c, const Item& it, const Style& cs) {
-    if (!has_aspect_ratio(cs)) return NONE;
+    if (!has_ratio(cs)) return NONE;
     const float cross = stretches(c, it) || def(it.given_cross) ? stretched_cross(c, it) : NONE;
     if (!def(cross)) return NONE;
     return main_through_ratio(c, it, *cs.aspect_ratio, cross);
@@ -262,7 +258,7 @@ float main_from_ratio(const FlexContainer& c, const Item& it, const Style& cs) {
 // aspect ratio turns into main sizes.
 float within_transferred_limits(const FlexContainer& c, const Item& it, const Style& cs,
                                 float main) {
-    if (!has_aspect_ratio(cs)) return main;
+    if (!has_ratio(cs)) return main;
     auto to_main = [&](float cross) { return main_through_ratio(c, it, *cs.aspect_ratio, cross); };
     const float lo = it.min.cross(c.row), hi = it.max.cross(c.row);
     return clamp_opt(main, def(lo) ? to_main(lo) : NONE, def(hi) ? to_main(hi) : NONE);
@@ -308,7 +304,7 @@ void resolve_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Item>& ite
             basis = ctx.resolve(row ? cs.width : cs.height, c.pct.main(row));
             if (!def(basis)) basis = it.size.main(row);
         }
-        if (!def(basis) && has_aspect_ratio(cs)) {
+        if (!def(basis) && has_ratio(cs)) {
             float cross = stretched_cross(c, it);
             // A column item of open width takes its height through the ratio from the
             // width its content fits into the column (its own heights left out); its
@@ -397,7 +393,7 @@ float inner_main_from_contributions(Ctx& ctx, const FlexContainer& c,
 bool cross_from_aspect_ratio(FlexContainer& c, bool grows, float own_max_h, Mode mode) {
     const Style& s = c.style;
     if (!c.row || def(c.sizes.known.h) || def(c.pct.h) || !def(c.inner_main) ||
-        !has_aspect_ratio(s)) {
+        !has_ratio(s)) {
         return false;
     }
     const Edges& pb = c.pb;
@@ -551,7 +547,7 @@ void resolve_flexible_lengths(const FlexContainer& c, std::vector<Item>& items, 
 // main size (not the preferred one); none otherwise.
 float cross_from_flexed_main(const Ctx& ctx, const FlexContainer& c, const Item& it) {
     const Style& cs = ctx.tree.nodes[it.node].style;
-    if (def(it.given_cross) || !has_aspect_ratio(cs)) return NONE;
+    if (def(it.given_cross) || !has_ratio(cs)) return NONE;
     const float cross = cross_through_ratio(c, it, *cs.aspect_ratio, it.target_main);
     return clamp_opt(cross, it.min.cross(c.row), it.max.cross(c.row));
 }
@@ -563,7 +559,7 @@ float cross_from_flexed_main(const Ctx& ctx, const FlexContainer& c, const Item&
 float ratio_width_within_content(Ctx& ctx, const FlexContainer& c, const Item& it, float w,
                                  float h) {
     const Style& cs = ctx.tree.nodes[it.node].style;
-    if (c.row || !def(w) || !def(h) || def(it.given_cross) || !has_aspect_ratio(cs) ||
+    if (c.row || !def(w) || !def(h) || def(it.given_cross) || !has_ratio(cs) ||
         !def(ctx.resolve(cs.height, c.pct.h)) || !cs.min_width.is_auto() ||
         cs.overflow.x == OverflowAxis::Scroll) {
         return w;

@@ -261,9 +261,6 @@ bool size_columns(Grid& g, AvailableSpace aw, ColumnPass pass) {
 // a ratio only where the other axis does not give its size through the ratio.
 enum class SelfAlign { Start, End, Center, Stretch, Normal };
 
-bool has_ratio(const Style& s) {
-    return s.aspect_ratio && *s.aspect_ratio > 0;
-}
 
 SelfAlign justify_of(const Style& grid, const Style& cs) {
     JustifySelf j = cs.justify_self;

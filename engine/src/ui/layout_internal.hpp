@@ -78,6 +78,9 @@ struct Rect {
 [[nodiscard]] inline float ratio_of(const Style& s) {
     return s.aspect_ratio && *s.aspect_ratio > 0 ? *s.aspect_ratio : 0.0f;
 }
+[[nodiscard]] inline bool has_ratio(const Style& s) {
+    return ratio_of(s) > 0;
+}
 // The size an aspect ratio gives one axis of the border box from the other, which it
 // never takes below the box's padding and border.
 [[nodiscard]] inline float ratio_width(float h, float ratio, const Edges& pb) {
